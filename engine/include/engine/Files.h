@@ -1,0 +1,37 @@
+#pragma once
+// File look-up through ordered search folders, with the asset root searched last.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Files {
+public:
+    static Files& instance();
+    /// The asset root (a directory). Relative search folders are under it.
+    void setAssetRoot(const std::string& dir);
+    const std::string& assetRoot() const { return root_; }
+    /// Replaces the search folders; the asset root itself stays searched after them.
+    void setSearchPaths(const std::vector<std::string>& folders);
+    const std::vector<std::string>& searchPaths() const { return folders_; }
+    /// Full path of the first existing match, or "" when none. Absolute names are taken as
+    /// they are.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+    /// Whole file through fullPath; nullopt when missing or unreadable.
+    std::optional<std::string> readText(const std::string& name) const;
+    std::optional<std::vector<std::uint8_t>> readBytes(const std::string& name) const;
+    /// Where settings and records live (created on demand).
+    void setWritablePath(const std::string& dir) { writable_ = dir; }
+    const std::string& writablePath() const { return writable_; }
+
+private:
+    std::string root_ = ".";
+    std::vector<std::string> folders_;
+    std::string writable_ = ".";
+};
+
+}  // namespace engine

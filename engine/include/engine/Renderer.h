@@ -1,0 +1,73 @@
+#pragma once
+// What a drawing backend implements, and the queue through which nodes hand it quads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+/// One vertex in design units (y up); u, v in 0..1 texture space (v down).
+struct Vertex {
+    float x, y;
+    Color4B color;
+    float u, v;
+};
+
+/// A quad of four vertices: top-left, bottom-left, top-right, bottom-right.
+struct Quad {
+    Vertex tl, bl, tr, br;
+};
+
+/// Text rendered by the backend into a texture.
+enum class TextAlign { Left, Center, Right };
+
+/// A drawing backend: textures, text, batched quads, screenshots.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    /// Decodes an image file into a texture; null when it cannot be read.
+    virtual Texture* loadTexture(const std::string& path) = 0;
+    /// A texture from tightly packed RGBA8 pixels, top row first.
+    virtual Texture* createTexture(int width, int height, const std::uint8_t* rgba) = 0;
+    /// Renders text into a texture (null for an empty string or a missing font).
+    /// lineWidth 0: no wrapping.
+    virtual Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align, float lineWidth) = 0;
+    virtual void beginFrame(Color4B clear) = 0;
+    /// Draws quads that share one texture (may be null: untextured) and one blend mode.
+    virtual void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) = 0;
+    virtual void endFrame() = 0;
+    /// Writes the last drawn frame as a PNG; false on failure.
+    virtual bool saveScreenshot(const std::string& path) = 0;
+    /// Draw calls (drawQuads) made in the last frame.
+    virtual std::size_t drawCallsLastFrame() const = 0;
+};
+
+/// Collected per frame from the scene graph, sorted by global z-order (stable), then handed
+/// to the renderer with consecutive quads of the same texture and blend mode batched into
+/// one drawQuads call.
+class RenderQueue {
+public:
+    void add(Texture* texture, BlendMode blend, const Quad& quad, float globalZ);
+    void clear();
+    std::size_t quadCount() const { return entries_.size(); }
+    /// Sorts and submits; returns the number of draw calls made.
+    std::size_t flush(Renderer& renderer);
+
+private:
+    struct Entry {
+        Texture* texture;
+        BlendMode blend;
+        float globalZ;
+        std::uint32_t order;
+        Quad quad;
+    };
+    std::vector<Entry> entries_;
+    std::vector<Quad> batch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#pragma once
+// The runtime: the frame loop, the running scene and its transitions, input, backends.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+class Scene;
+class Host;
+
+/// GL context attributes a game asks for before the view exists.
+struct ContextAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+/// The game view: its name (the window title), its design resolution, stretched exactly over
+/// the window (no borders, no crop).
+class View {
+public:
+    static View* create(const std::string& name);
+    const std::string& name() const { return name_; }
+    void setDesignResolution(float width, float height) { design_ = {width, height}; }
+    /// W x H in design units.
+    Size getDesignResolution() const { return design_; }
+    Size getVisibleSize() const { return design_; }
+    /// The window's size in pixels (what the host reports; the design size when headless).
+    void setFrameSize(Size pixels) { frame_ = pixels; }
+    Size getFrameSize() const { return frame_; }
+    /// Window pixel (origin top left, y down) to design units (origin bottom left, y up).
+    Vec2 windowToDesign(Vec2 pixel) const;
+    static void setContextAttributes(const ContextAttributes& a);
+    static ContextAttributes contextAttributes();
+
+private:
+    explicit View(std::string name) : name_(std::move(name)) {}
+    std::string name_;
+    Size design_{750, 1134};
+    Size frame_{750, 1134};
+};
+
+/// The single runtime. Frame order: queued input and posted call-backs; actions; per-node
+/// updates (in the order they were switched on) and timers; scene transitions; drawing;
+/// deferred releases.
+class Runtime {
+public:
+    static Runtime& instance();
+
+    // --- backends ---------------------------------------------------------------------------
+    /// Not owned; null renderer: nothing is drawn, textures are size-only.
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    Renderer* renderer() const { return renderer_; }
+    void setAudio(AudioEngine* a) { audio_ = a; }
+    /// Never null: a null audio engine stands in when none was set.
+    AudioEngine& audio();
+    void setHost(Host* h) { host_ = h; }
+    /// Never null: a host that only logs stands in when none was set.
+    Host& host();
+    void setView(View* v);
+    View* view() const { return view_.get(); }
+    /// The design resolution (750 x 1134 unless the view says otherwise).
+    Size getDesignSize() const;
+
+    // --- frame loop --------------------------------------------------------------------------
+    void setFrameInterval(double seconds) { interval_ = seconds; }
+    double frameInterval() const { return interval_; }
+    /// Runs one frame of dt seconds (the fixed 1/60 s step in the game).
+    void stepFrame(double dt);
+    /// Runs one fixed frame of frameInterval().
+    void stepFrame() { stepFrame(interval_); }
+    /// Whether frames draw (headless runs draw only when a screenshot is asked for).
+    void setDrawEnabled(bool on) { drawEnabled_ = on; }
+    bool isDrawEnabled() const { return drawEnabled_; }
+    /// Draws the running scene now (used for screenshots of a non-drawing run).
+    void drawNow();
+    /// The app went to the background: frames do nothing until startLoop().
+    void stopLoop() { loopRunning_ = false; }
+    void startLoop() { loopRunning_ = true; }
+    bool isLoopRunning() const { return loopRunning_; }
+    std::uint64_t frameCount() const { return frames_; }
+    /// Simulated seconds since start (sum of stepped frame times while the loop ran).
+    double totalTime() const { return time_; }
+
+    // --- scenes ---------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    /// Replaces the running scene at the end of this frame's transitions step.
+    void replaceScene(Scene* scene);
+    /// Replaces through a fade through black: the outgoing scene fades out for half the
+    /// time, the incoming one in for the rest; the outgoing scene is destroyed when it ends.
+    void replaceSceneWithFade(Scene* scene, float duration = 0.5f);
+    Scene* runningScene() const;
+    bool isTransitioning() const;
+    /// 0..1 black over the picture during a fade (0 when none).
+    float fadeAmount() const;
+
+    // --- input and threads ----------------------------------------------------------------
+    EventDispatcher& events() { return *dispatcher_; }
+    /// Queues a touch event for the start of the next frame. Thread-safe.
+    void queueTouch(TouchPhase phase, int id, Vec2 designLocation);
+    /// Queues a key event for the start of the next frame. Thread-safe.
+    void queueKey(Key key, bool pressed);
+    /// Runs fn on the engine's thread at the start of the next frame, in posting order.
+    /// Thread-safe: the host's other threads use this.
+    void post(std::function<void()> fn);
+
+    /// Tears everything down (scenes, listeners, caches, pending releases) so that a test can
+    /// start clean. Backends stay set.
+    void reset();
+
+private:
+    Runtime();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    Renderer* renderer_ = nullptr;
+    AudioEngine* audio_ = nullptr;
+    Host* host_ = nullptr;
+    std::unique_ptr<View> view_;
+    double interval_ = 1.0 / 60.0;
+    double time_ = 0;
+    std::uint64_t frames_ = 0;
+    bool drawEnabled_ = true;
+    bool loopRunning_ = true;
+};
+
+/// What the host offers the game beyond the frame loop.
+class Host {
+public:
+    virtual ~Host() = default;
+    /// A modal message box (the desktop shows a dialog; headless only logs).
+    virtual void messageBox(const std::string& text, const std::string& title) = 0;
+    /// Opens a web link in the system's browser (headless only logs). False on failure.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+/// The application object a game derives from; the host calls its hooks.
+class Application {
+public:
+    virtual ~Application();
+    /// Called before the view exists.
+    virtual void initContextAttributes() {}
+    /// Start-up; return false to quit.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    /// The one application object (set by its constructor).
+    static Application* instance();
+
+protected:
+    Application();
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/Node.h"
+
+namespace engine {
+
+/// A scene: the root of what the runtime shows. Its content size is the design size.
+class Scene : public Node {
+public:
+    static Scene* create();
+    bool init() override;
+
+protected:
+    Scene() = default;
+};
+
+}  // namespace engine

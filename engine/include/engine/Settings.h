@@ -1,0 +1,51 @@
+#pragma once
+// The key-value settings store: bools, ints and strings by key, on SQLite. Every write is one
+// committed transaction (WAL), so a process killed at any moment leaves the last committed
+// values. Absent keys read false / 0 / ""; hasKey tells absent from stored zero.
+// A damaged or unreadable database is moved aside as "<file>.corrupt-<UTC time>" with a
+// warning, and the store starts empty; a location that cannot be written keeps values in
+// memory with one warning. A write that fails is kept in memory and reported, never dropped.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Settings {
+public:
+    /// The process's store (opened by the game at start-up).
+    static Settings& instance();
+    Settings();
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    /// Opens (or creates) the database file; closes any earlier one. False when the store
+    /// fell back to memory.
+    bool open(const std::string& path);
+    void close();
+    /// True when values are only kept in memory (no file, or the file cannot be written).
+    bool isMemoryOnly() const;
+    /// Warnings since open (also logged), for the game to tell the player once.
+    const std::vector<std::string>& warnings() const;
+
+    bool getBool(const std::string& key, bool fallback = false) const;
+    std::int64_t getInt(const std::string& key, std::int64_t fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    bool hasKey(const std::string& key) const;
+    /// Keys that start with prefix, sorted.
+    std::vector<std::string> keysWithPrefix(const std::string& prefix) const;
+    /// Each returns false when the value could only be kept in memory.
+    bool setBool(const std::string& key, bool value);
+    bool setInt(const std::string& key, std::int64_t value);
+    bool setString(const std::string& key, const std::string& value);
+    bool remove(const std::string& key);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

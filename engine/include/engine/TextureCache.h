@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include "engine/Ref.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+/// Textures by resolved file path, loaded once through the runtime's renderer.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    /// Resolves the name through the search folders and loads it once. Null (and one log
+    /// line naming the file) when it cannot be found or decoded.
+    Texture* addImage(const std::string& name);
+    /// A texture already loaded under that name, or null.
+    Texture* getTexture(const std::string& name) const;
+    void removeAll();
+
+private:
+    std::unordered_map<std::string, Ptr<Texture>> byPath_;
+};
+
+}  // namespace engine
