@@ -1,0 +1,69 @@
+#pragma once
+// The desktop host on SDL2: a real window (or, headless, an off-screen software renderer and
+// no audio device), input turned into touches and keys, and the paced fixed-step frame loop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Renderer.h"
+#include "engine/Runtime.h"
+
+namespace engine::sdl {
+
+struct DesktopOptions {
+    bool headless = false;
+    /// Window size in pixels; 0 x 0: the 750:1134 aspect at about 85 % of the display height.
+    int windowWidth = 0, windowHeight = 0;
+    bool fullscreen = false;
+    /// Headless: no audio device is opened (the null audio engine records calls instead).
+    bool audio = true;
+};
+
+/// Owns the window, the renderer and the audio engine, installs them in the Runtime, and runs
+/// the frame loop. One per process.
+class DesktopHost : public Host {
+public:
+    DesktopHost();
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    /// Creates the window (titled with the view's name) or the off-screen surface, the renderer
+    /// and the audio engine, and installs them (and this host) in the Runtime. Call after the
+    /// application has set its view and context attributes. False when nothing could be made
+    /// (a window was asked for and there is no display): the message is logged.
+    bool init(const DesktopOptions& options);
+
+    /// Runs frames until quit() or the window is closed. Before each fixed 1/60 s step,
+    /// beforeStep(frame) runs (a script or the autoplay bot queues input there); it returns
+    /// false to stop. Windowed: steps are paced to the real clock (vsync or a precise sleep),
+    /// a stall catches up at most 6 steps and drops the rest, and each step is drawn.
+    /// Headless: steps run as fast as possible and nothing is drawn unless asked for.
+    /// Returns the process exit code.
+    int run(const std::function<bool(std::uint64_t frame)>& beforeStep);
+    void quit();
+
+    /// Draws the current frame and writes it to a PNG (works headless too).
+    bool screenshot(const std::string& path);
+
+    bool isHeadless() const;
+    Renderer* renderer() const;
+    AudioEngine* audio() const;
+
+    /// Called when the window is minimised or loses focus / comes back (the app's hooks).
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
+
+    // Host
+    void messageBox(const std::string& text, const std::string& title) override;
+    bool openURL(const std::string& url) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::sdl
