@@ -1,0 +1,97 @@
+#include "engine/Files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using engine::Files;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(REDHOOD_TEST_TMP) / ("io-files-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        root_ = dir_ / "assets";
+        writeFile(root_ / "shared.txt", "root");
+        writeFile(root_ / "only-root.txt", "root only");
+        writeFile(root_ / "bat" / "shared.txt", "bat");
+        writeFile(root_ / "bat" / "bat.plist", "sheet");
+        writeFile(root_ / "fox" / "shared.txt", "fox");
+        writeFile(root_ / "fox" / "fox.plist", "sheet");
+        writeFile(dir_ / "elsewhere" / "outside.txt", "outside");
+        fs::create_directories(root_ / "bat" / "adir.png");
+        saved_ = Files::instance();
+        Files::instance().setAssetRoot(root_.string());
+    }
+    void TearDown() override {
+        Files::instance() = saved_;
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_, root_;
+    Files saved_;
+};
+
+TEST_F(FilesTest, SearchFoldersInOrderThenTheRoot) {
+    Files& files = Files::instance();
+    files.setSearchPaths({"bat", "fox"});
+    EXPECT_EQ(files.readText("shared.txt"), "bat");
+    EXPECT_EQ(files.readText("fox.plist"), "sheet");
+    EXPECT_EQ(files.readText("only-root.txt"), "root only");
+    EXPECT_EQ(files.readText("bat/bat.plist"), "sheet");  // a name with a folder, from the root
+
+    files.setSearchPaths({"fox", "bat"});
+    EXPECT_EQ(files.readText("shared.txt"), "fox");
+    files.setSearchPaths({});
+    EXPECT_EQ(files.readText("shared.txt"), "root");
+
+    // An absolute search folder is used as it is.
+    files.setSearchPaths({(dir_ / "elsewhere").string()});
+    EXPECT_EQ(files.readText("outside.txt"), "outside");
+    EXPECT_EQ(fs::path(files.fullPath("outside.txt")), dir_ / "elsewhere" / "outside.txt");
+}
+
+TEST_F(FilesTest, AbsoluteNamesAreTakenAsTheyAre) {
+    Files& files = Files::instance();
+    files.setSearchPaths({"bat"});
+    const std::string outside = (dir_ / "elsewhere" / "outside.txt").string();
+    EXPECT_EQ(files.fullPath(outside), outside);
+    EXPECT_EQ(files.readText(outside), "outside");
+    EXPECT_EQ(files.fullPath((dir_ / "nope.txt").string()), "");
+}
+
+TEST_F(FilesTest, MissingFilesGiveNothingAndNeverThrow) {
+    Files& files = Files::instance();
+    files.setSearchPaths({"bat", "no-such-folder"});
+    for (const std::string name : {"missing.png", "", "adir.png", "bat", "../../x", "bat/../missing"}) {
+        EXPECT_EQ(files.fullPath(name), "") << name;
+        EXPECT_FALSE(files.exists(name)) << name;
+        EXPECT_FALSE(files.readText(name).has_value()) << name;
+        EXPECT_FALSE(files.readBytes(name).has_value()) << name;
+    }
+    files.setAssetRoot((dir_ / "no-such-root").string());
+    EXPECT_FALSE(files.readText("shared.txt").has_value());
+}
+
+TEST_F(FilesTest, BytesComeBackExactly) {
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\0\xff", 11);
+    writeFile(root_ / "raw.bin", bytes);
+    writeFile(root_ / "empty.txt", "");
+    const auto read = Files::instance().readBytes("raw.bin");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::string(read->begin(), read->end()), bytes);
+    EXPECT_EQ(Files::instance().readText("raw.bin"), bytes);
+    EXPECT_EQ(Files::instance().readText("empty.txt"), "");
+}
+
+}  // namespace
