@@ -34,6 +34,12 @@ public:
     virtual Texture* loadTexture(const std::string& path) = 0;
     /// A texture from tightly packed RGBA8 pixels, top row first.
     virtual Texture* createTexture(int width, int height, const std::uint8_t* rgba) = 0;
+    /// Decodes an encoded image (PNG and the like) held in memory; name labels it in logs.
+    /// Null when it cannot be decoded or the backend cannot decode images.
+    virtual Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size, const std::string& name) {
+        (void)bytes, (void)size, (void)name;
+        return nullptr;
+    }
     /// Renders text into a texture (null for an empty string or a missing font).
     /// lineWidth 0: no wrapping.
     virtual Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align, float lineWidth) = 0;
