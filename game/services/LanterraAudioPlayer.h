@@ -40,6 +40,7 @@ public:
     bool isMusicPlaying = false;
 
 private:
+    friend LanterraAudioPlayer* engine::make<LanterraAudioPlayer>();
     LanterraAudioPlayer() = default;
     void playEffect(const char* file);
 

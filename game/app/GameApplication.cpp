@@ -1,0 +1,94 @@
+#include "app/GameApplication.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GameData.h"
+#include "platform/Platform.h"
+#include "services/LanterraAudioPlayer.h"
+
+namespace {
+
+const std::vector<std::string> kSearchFolders = {"bat",    "bird",     "fox",      "item",
+                                                 "number", "redhood",  "sister",   "tapstatus",
+                                                 "wolf",   "bulleyes", "countdown"};
+
+// Every sheet of the game, in loading order; "scorenumber" is found through the asset root.
+const std::vector<std::pair<std::string, std::string>> kSheets = {
+    {"fox.plist", "fox.png"},
+    {"bird.plist", "bird.png"},
+    {"bat.plist", "bat.png"},
+    {"item.plist", "item.png"},
+    {"number.plist", "number.png"},
+    {"scorenumber.plist", "scorenumber.png"},
+    {"redhood.plist", "redhood.png"},
+    {"sister.plist", "sister.png"},
+    {"tapstatus.plist", "tapstatus.png"},
+    {"wolf.plist", "wolf.png"},
+    {"bulleyes.plist", "bulleyes.png"},
+    {"countdown.plist", "countdown.png"},
+};
+
+void openSettings() {
+    const std::filesystem::path dir = engine::Files::instance().writablePath();
+    engine::Settings::instance().open((dir / "settings.db").string());
+}
+
+}  // namespace
+
+void GameApplication::initContextAttributes() {
+    engine::ContextAttributes attributes;
+    attributes.red = 8;
+    attributes.green = 8;
+    attributes.blue = 8;
+    attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    engine::View::setContextAttributes(attributes);
+}
+
+engine::View* GameApplication::ensureView() {
+    auto& runtime = engine::Runtime::instance();
+    if (!runtime.view()) runtime.setView(engine::View::create(kViewName));
+    return runtime.view();
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& runtime = engine::Runtime::instance();
+    engine::View* view = ensureView();
+    runtime.setFrameInterval(1.0 / 60.0);
+    view->setDesignResolution(kDesignWidth, kDesignHeight);
+    engine::Files::instance().setSearchPaths(kSearchFolders);
+    // A missing sheet is logged by the cache; start-up goes on without it.
+    for (const auto& [list, texture] : kSheets)
+        engine::SpriteFrameCache::instance().addSpriteFramesWithFile(list, texture);
+    LanterraAudioPlayer::getInstance()->preLoadAudio();
+    openSettings();
+    GameData::loadData();
+    engine::Scene* first = createFirstScene();
+    Platform::push().initialise();
+    runtime.runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Runtime::instance().stopLoop();
+    LanterraAudioPlayer::getInstance()->pauseBackgroundMusic();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Runtime::instance().startLoop();
+    LanterraAudioPlayer::getInstance()->resumeBackgroundMusic();
+}
+
+// Until the main menu exists the game opens on a bare scene that carries the menu's layer
+// name, so everything that looks for the menu finds it.
+engine::Scene* GameApplication::createFirstScene() {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Layer* menu = engine::Layer::create();
+    menu->setName("GameMenu_NAME");
+    scene->addChild(menu);
+    return scene;
+}

@@ -1,0 +1,132 @@
+#include "automation/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace {
+
+template <class T>
+std::optional<T> parseNumber(const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "WxH" with both sides 1 to 16384 pixels.
+bool parseWindow(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto width = parseNumber<int>(text.substr(0, x));
+    auto height = parseNumber<int>(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) return false;
+    w = *width;
+    h = *height;
+    return true;
+}
+
+}  // namespace
+
+const char* CommandLine::usage() {
+    return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
+           "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
+           "               [--window WxH] [--fullscreen]\n";
+}
+
+std::string CommandLine::defaultDataDir() {
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "redhood").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "redhood").string();
+    return "redhood-data";
+}
+
+CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
+                                       const std::string& dataDirDefault, const std::string& assetsDefault) {
+    Result result;
+    Options& o = result.options;
+    o.dataDir = dataDirDefault;
+    o.assets = assetsDefault;
+
+    using Flag = std::function<void()>;
+    // A value handler returns an error text ("" when the value is good).
+    using Valued = std::function<std::string(const std::string&)>;
+    const std::map<std::string, Flag> flags = {
+        {"--headless", [&] { o.headless = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
+        {"--fullscreen", [&] { o.fullscreen = true; }},
+        {"--help", [&] { o.help = true; }},
+    };
+    const std::map<std::string, Valued> valued = {
+        {"--script",
+         [&](const std::string& v) { return v.empty() ? "needs a file or -" : (o.script = v, ""); }},
+        {"--seed",
+         [&](const std::string& v) {
+             auto n = parseNumber<std::uint64_t>(v);
+             return n ? (o.seed = *n, "") : "needs a whole number from 0 to 18446744073709551615";
+         }},
+        {"--data-dir",
+         [&](const std::string& v) { return v.empty() ? "needs a directory" : (o.dataDir = v, ""); }},
+        {"--assets",
+         [&](const std::string& v) { return v.empty() ? "needs a directory" : (o.assets = v, ""); }},
+        {"--mode",
+         [&](const std::string& v) {
+             static const std::map<std::string, int> modes = {{"easy", 0}, {"medium", 1}, {"hard", 2}};
+             auto it = modes.find(v);
+             return it != modes.end() ? (o.mode = it->second, "") : "needs easy, medium or hard";
+         }},
+        {"--level",
+         [&](const std::string& v) {
+             auto n = parseNumber<int>(v);
+             return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
+         }},
+        {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--window",
+         [&](const std::string& v) {
+             return parseWindow(v, o.windowWidth, o.windowHeight)
+                        ? ""
+                        : "needs WIDTHxHEIGHT in pixels, e.g. 500x756";
+         }},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (auto f = flags.find(name); f != flags.end()) {
+            if (inlineValue) {
+                result.error = "redhood: option " + name + " takes no value";
+                return result;
+            }
+            f->second();
+            continue;
+        }
+        auto v = valued.find(name);
+        if (v == valued.end()) {
+            result.error = "redhood: unknown option " + name + " (try --help)";
+            return result;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = "redhood: option " + name + " needs a value";
+            return result;
+        }
+        if (std::string error = v->second(value); !error.empty()) {
+            result.error = "redhood: option " + name + " " + error + " (got \"" + value + "\")";
+            return result;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Parses redhood's command line into Options. Every option may be written "--name value" or
+// "--name=value". A bad option gives one line naming it; nothing else is checked here (files
+// are opened by whoever uses them).
+
+#include <string>
+#include <vector>
+
+#include "automation/Options.h"
+
+class CommandLine {
+public:
+    struct Result {
+        Options options;
+        /// Empty on success; otherwise one line naming the option.
+        std::string error;
+    };
+
+    /// args without the program name. dataDirDefault and assetsDefault fill the options
+    /// not given.
+    static Result parse(const std::vector<std::string>& args, const std::string& dataDirDefault,
+                        const std::string& assetsDefault);
+    /// $XDG_DATA_HOME/redhood, else $HOME/.local/share/redhood, else ./redhood-data.
+    static std::string defaultDataDir();
+    static const char* usage();
+};

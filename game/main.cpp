@@ -1,0 +1,142 @@
+// The desktop entry: reads the command line, opens the host (a window, or none when headless),
+// enters the game through its native entry and runs it, driven by a script when one is given.
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <engine/Engine.h>
+#include <engine/sdl/DesktopHost.h>
+
+#include "app/NativeEntry.h"
+#include "automation/CommandLine.h"
+#include "automation/ScriptFile.h"
+#include "automation/ScriptParser.h"
+#include "automation/ScriptRunner.h"
+#include "automation/ScriptStream.h"
+#include "automation/StateDump.h"
+#include "platform/HostActivity.h"
+
+namespace {
+
+// Headless without a script: the longest a run may take, in game time.
+constexpr double kUnscriptedLimitSeconds = 30.0 * 60.0;
+
+std::uint64_t freshSeed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) | device();
+}
+
+bool gameHasEnded() {
+    const std::string kind = StateDump::sceneKind(engine::Runtime::instance().runningScene());
+    return kind == "gameover" || kind == "finish";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine::Result parsed =
+        CommandLine::parse(args, CommandLine::defaultDataDir(), REDHOOD_DEFAULT_ASSETS);
+    if (!parsed.error.empty()) {
+        std::cerr << parsed.error << std::endl;
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::cout << CommandLine::usage();
+        return 0;
+    }
+    for (const auto& [given, name] :
+         {std::pair{options.mode.has_value(), "--mode"}, std::pair{options.level.has_value(), "--level"},
+          std::pair{options.autoplay, "--autoplay"}, std::pair{options.record.has_value(), "--record"}}) {
+        if (given) {
+            std::cerr << "redhood: option " << name << " is not available in this build" << std::endl;
+            return 2;
+        }
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.assets, ec)) {
+        std::cerr << "redhood: option --assets: no such directory \"" << options.assets << "\"" << std::endl;
+        return 2;
+    }
+
+    // A script file is checked whole before anything runs; standard input is read as it comes.
+    std::unique_ptr<ScriptSource> source;
+    std::string sourceName;
+    if (options.script == "-") {
+        source = std::make_unique<ScriptStream>(std::cin, "-", !options.headless);
+        sourceName = "-";
+    } else if (options.script) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        if (!ScriptParser::parseFile(*options.script, commands, error)) {
+            std::cerr << error << std::endl;
+            return 2;
+        }
+        source = std::make_unique<ScriptFile>(std::move(commands));
+        sourceName = *options.script;
+    }
+
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec)
+        std::cerr << "redhood: cannot create the data dir " << options.dataDir << ": " << ec.message()
+                  << std::endl;
+    engine::Files::instance().setAssetRoot(options.assets);
+    engine::Files::instance().setWritablePath(options.dataDir);
+
+    engine::sdl::DesktopHost host;
+    StateDump dump;
+    GameApplication& app = nativeEntry(nullptr);
+    std::unique_ptr<ScriptRunner> runner;
+    std::optional<std::uint64_t> seed = options.seed;
+    if (source) {
+        ScriptRunner::Hooks hooks;
+        hooks.dump = [&dump] { return dump.capture(); };
+        hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
+        hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
+        hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
+        runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
+                                                !options.headless);
+        if (auto leading = runner->takeLeadingSeed()) seed = leading;
+    }
+    engine::Random::seed(seed ? *seed : freshSeed());
+
+    app.initContextAttributes();
+    GameApplication::ensureView();
+    engine::sdl::DesktopOptions desktop;
+    desktop.headless = options.headless;
+    desktop.windowWidth = options.windowWidth;
+    desktop.windowHeight = options.windowHeight;
+    desktop.fullscreen = options.fullscreen;
+    desktop.audio = !options.headless;
+    if (!host.init(desktop)) {
+        std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
+                  << std::endl;
+        return 1;
+    }
+    host.onEnterBackground = [&app] { app.applicationDidEnterBackground(); };
+    host.onEnterForeground = [&app] { app.applicationWillEnterForeground(); };
+    HostActivity::instance().defineDesktopMethods();
+    HostActivity::instance().exitHandler = [&host] { host.quit(); };
+    if (!app.applicationDidFinishLaunching()) return 1;
+
+    if (runner) {
+        const int code = host.run([&runner](std::uint64_t) { return runner->beforeStep(); });
+        return runner->exitCode() != 0 ? runner->exitCode() : code;
+    }
+    if (options.headless) {
+        const int code = host.run([](std::uint64_t) {
+            return !gameHasEnded() && engine::Runtime::instance().totalTime() < kUnscriptedLimitSeconds;
+        });
+        std::cout << dump.capture() << std::endl;
+        return code;
+    }
+    return host.run([](std::uint64_t) { return true; });
+}

@@ -1,0 +1,156 @@
+#include "platform/LocalGameServices.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kTag = "services";
+constexpr const char* kSubmissionPrefix = "submission.";
+constexpr const char* kAchievementPrefix = "achievement.";
+
+std::int64_t systemNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Submissions are numbered with a fixed width so that the store's sorted keys list them
+// oldest first.
+std::string submissionKey(std::int64_t n) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%012lld", kSubmissionPrefix, static_cast<long long>(n));
+    return buffer;
+}
+
+std::vector<std::string> stringsOf(const engine::PlistValue& array) {
+    std::vector<std::string> out;
+    for (const auto& v : array.asArray()) out.push_back(v.asString());
+    return out;
+}
+
+template <class T>
+bool readNumber(std::istringstream& in, T& out) {
+    std::string word;
+    if (!(in >> word)) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// A record is "<index> <value-or-time> [<time>] <identifier>"; the identifier is the rest of
+// the line, so it may be empty.
+std::string restOf(std::istringstream& in) {
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    return rest;
+}
+
+}  // namespace
+
+LocalGameServices::LocalGameServices(const std::string& databasePath, Clock clock)
+    : store_(std::make_unique<engine::Settings>()), clock_(clock ? std::move(clock) : Clock(systemNow)) {
+    store_->open(databasePath);
+    for (const auto& key : store_->keysWithPrefix(kSubmissionPrefix)) {
+        std::int64_t n = 0;
+        const char* first = key.data() + std::char_traits<char>::length(kSubmissionPrefix);
+        auto [end, ec] = std::from_chars(first, key.data() + key.size(), n);
+        if (ec == std::errc() && end == key.data() + key.size())
+            nextSubmission_ = std::max(nextSubmission_, n + 1);
+    }
+}
+
+void LocalGameServices::loadIdentifiers(const std::string& file) {
+    const engine::PlistValue root = engine::readPlistFile(file);
+    if (root.isNull()) return;  // the reader has logged the file
+    if (root.has("Achievements")) achievementIds_ = stringsOf(root["Achievements"]);
+    if (root.has("Leaderboards")) leaderboardIds_ = stringsOf(root["Leaderboards"]);
+}
+
+std::string LocalGameServices::identifierAt(const std::vector<std::string>& ids, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)]
+                                                                      : "";
+}
+
+void LocalGameServices::submitScore(int leaderboard, int score) {
+    activity_.submitted.emplace_back(leaderboard, score);
+    if (leaderboard < 0) {
+        engine::Log::warn(kTag, "score %d for leaderboard %d dropped: no such leaderboard", score,
+                          leaderboard);
+        return;
+    }
+    std::ostringstream record;
+    record << leaderboard << ' ' << score << ' ' << clock_() << ' '
+           << identifierAt(leaderboardIds_, leaderboard);
+    store_->setString(submissionKey(nextSubmission_++), record.str());
+}
+
+void LocalGameServices::unlockAchievement(int achievement) {
+    activity_.unlocked.push_back(achievement);
+    if (achievement < 0) {
+        engine::Log::warn(kTag, "achievement %d ignored: no such achievement", achievement);
+        return;
+    }
+    const std::string key = kAchievementPrefix + std::to_string(achievement);
+    if (store_->hasKey(key)) return;  // unlocked once, at its first time
+    std::ostringstream record;
+    record << clock_() << ' ' << identifierAt(achievementIds_, achievement);
+    store_->setString(key, record.str());
+    engine::Log::debug(kTag, "achievement %d unlocked", achievement);
+}
+
+void LocalGameServices::showLeaderboards() {
+    activity_.opened.emplace_back("leaderboards");
+    engine::Log::debug(kTag, "leaderboards view opened");
+}
+
+void LocalGameServices::showAchievements() {
+    activity_.opened.emplace_back("achievements");
+    engine::Log::debug(kTag, "achievements view opened");
+}
+
+std::vector<LocalGameServices::Submission> LocalGameServices::submissions() const {
+    std::vector<Submission> out;
+    for (const auto& key : store_->keysWithPrefix(kSubmissionPrefix)) {
+        std::istringstream in(store_->getString(key));
+        Submission s;
+        if (!readNumber(in, s.leaderboard) || !readNumber(in, s.score) || !readNumber(in, s.time)) {
+            engine::Log::warn(kTag, "unreadable record %s skipped", key.c_str());
+            continue;
+        }
+        s.identifier = restOf(in);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<LocalGameServices::Unlock> LocalGameServices::unlocks() const {
+    std::vector<Unlock> out;
+    for (const auto& key : store_->keysWithPrefix(kAchievementPrefix)) {
+        Unlock u;
+        const char* first = key.data() + std::char_traits<char>::length(kAchievementPrefix);
+        auto [end, ec] = std::from_chars(first, key.data() + key.size(), u.achievement);
+        std::istringstream in(store_->getString(key));
+        if (ec != std::errc() || end != key.data() + key.size() || !readNumber(in, u.time)) {
+            engine::Log::warn(kTag, "unreadable record %s skipped", key.c_str());
+            continue;
+        }
+        u.identifier = restOf(in);
+        out.push_back(std::move(u));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Unlock& a, const Unlock& b) { return a.achievement < b.achievement; });
+    return out;
+}
+
+std::optional<int> LocalGameServices::bestScore(int leaderboard) const {
+    std::optional<int> best;
+    for (const auto& s : submissions())
+        if (s.leaderboard == leaderboard && (!best || s.score > *best)) best = s.score;
+    return best;
+}
+
+LocalGameServices::Activity LocalGameServices::takeActivity() {
+    return std::exchange(activity_, Activity{});
+}

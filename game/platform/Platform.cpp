@@ -1,0 +1,68 @@
+#include "platform/Platform.h"
+
+#include <filesystem>
+
+#include <engine/Engine.h>
+
+#include "platform/LocalGameServices.h"
+#include "platform/LocalPushNotifications.h"
+#include "platform/LocalRewardedVideo.h"
+
+namespace {
+
+struct Bindings {
+    std::unique_ptr<GameServices> services;
+    std::unique_ptr<RewardedVideo> video;
+    std::unique_ptr<PushNotifications> push;
+};
+
+Bindings& bindings() {
+    static Bindings b;
+    return b;
+}
+
+std::string servicesDatabase(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "services.db").string();
+}
+
+}  // namespace
+
+GameServices& Platform::gameServices() {
+    auto& b = bindings();
+    if (!b.services)
+        b.services =
+            std::make_unique<LocalGameServices>(servicesDatabase(engine::Files::instance().writablePath()));
+    return *b.services;
+}
+
+RewardedVideo& Platform::rewardedVideo() {
+    auto& b = bindings();
+    if (!b.video) b.video = std::make_unique<LocalRewardedVideo>();
+    return *b.video;
+}
+
+PushNotifications& Platform::push() {
+    auto& b = bindings();
+    if (!b.push) b.push = std::make_unique<LocalPushNotifications>();
+    return *b.push;
+}
+
+void Platform::install(std::unique_ptr<GameServices> services) {
+    bindings().services = std::move(services);
+}
+void Platform::install(std::unique_ptr<RewardedVideo> video) {
+    bindings().video = std::move(video);
+}
+void Platform::install(std::unique_ptr<PushNotifications> push) {
+    bindings().push = std::move(push);
+}
+
+void Platform::installLocal(const std::string& dataDir) {
+    install(std::make_unique<LocalGameServices>(servicesDatabase(dataDir)));
+    install(std::make_unique<LocalRewardedVideo>());
+    install(std::make_unique<LocalPushNotifications>());
+}
+
+void Platform::reset() {
+    bindings() = Bindings{};
+}
