@@ -1,0 +1,10 @@
+#include "characters/Ally.h"
+
+#include <cmath>
+
+void Ally::update(float) {
+    engine::Node* parent = getParent();
+    if (!parent || getPositionY() >= std::abs(parent->getPositionY())) return;
+    removeFromParentAndCleanup(true);
+    deathFlag = true;
+}
