@@ -15,6 +15,7 @@
 namespace engine {
 
 class Node;
+class Sprite;
 class SpriteFrame;
 
 /// Base of every action.
@@ -73,6 +74,7 @@ public:
     void update(float t) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     MoveTo(float d, Vec2 to) : IntervalAction(d), to_(to) {}
     Vec2 to_, start_, delta_, previous_;
 };
@@ -85,6 +87,7 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     MoveBy(float d, Vec2 by) : MoveTo(d, by), by_(by) {}
     Vec2 by_;
 };
@@ -98,6 +101,7 @@ public:
     void update(float t) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     ScaleTo(float d, float sx, float sy) : IntervalAction(d), endX_(sx), endY_(sy) {}
     float endX_, endY_, startX_ = 1, startY_ = 1;
 };
@@ -110,6 +114,7 @@ public:
     void update(float t) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     RotateBy(float d, float deg) : IntervalAction(d), by_(deg) {}
     float by_, start_ = 0;
 };
@@ -122,6 +127,7 @@ public:
     void update(float t) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     FadeTo(float d, std::uint8_t o) : IntervalAction(d), to_(o) {}
     std::uint8_t to_, from_ = 255;
 };
@@ -133,6 +139,7 @@ public:
     Action* clone() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
 
@@ -143,6 +150,7 @@ public:
     Action* clone() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
 
@@ -153,6 +161,7 @@ public:
     void update(float) override {}
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit DelayTime(float d) : IntervalAction(d) {}
 };
 
@@ -167,6 +176,7 @@ public:
     double getDuration() const override { return 0; }
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
     bool done_ = false;
@@ -179,6 +189,7 @@ public:
     Action* clone() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit RemoveSelf(bool cleanup);
     bool cleanup_;
 };
@@ -196,6 +207,7 @@ public:
     double getDuration() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Sequence() = default;
     RefVector<Action> actions_;
     std::size_t current_ = 0;
@@ -214,6 +226,7 @@ public:
     double getDuration() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Spawn() = default;
     RefVector<Action> actions_;
 };
@@ -230,6 +243,7 @@ public:
     double getDuration() const override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Repeat(Action* a, unsigned n) : inner_(a), times_(n) {}
     Ptr<Action> inner_;
     unsigned times_;
@@ -248,6 +262,7 @@ public:
     double getDuration() const override { return -1; }
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit RepeatForever(Action* a) : inner_(a) {}
     Ptr<Action> inner_;
 };
@@ -262,6 +277,7 @@ public:
     void stop() override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit EaseSineOut(IntervalAction* a);
     Ptr<IntervalAction> inner_;
 };
@@ -275,6 +291,7 @@ public:
     unsigned loops() const { return loops_; }
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Animation() = default;
     RefVector<SpriteFrame> frames_;
     float delay_ = 0;
@@ -290,9 +307,13 @@ public:
     void update(float t) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     explicit Animate(Animation* a);
     Ptr<Animation> animation_;
     int lastIndex_ = -1;
+
+private:
+    Sprite* sprite_ = nullptr;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Touches, keys and their listeners.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
     std::function<void(Touch*)> onTouchCancelled;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     TouchOneByOneListener() = default;
 
 private:
@@ -85,6 +87,7 @@ public:
     std::function<void(const std::vector<Touch*>&)> onTouchesCancelled;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     TouchAllAtOnceListener() = default;
 };
 
@@ -96,6 +99,7 @@ public:
     std::function<bool(Key)> onKeyReleased;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     KeyboardListener() = default;
 };
 
@@ -105,6 +109,11 @@ protected:
 /// an added listener first hears the next event). No input is delivered during a fade.
 class EventDispatcher {
 public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     /// Ties the listener to a node (priority by the scene graph). Keeps a reference.
     void addListenerWithSceneGraphPriority(Listener* listener, Node* node);
     /// A listener at a fixed priority (served after node-tied ones, lowest first).
@@ -119,11 +128,15 @@ public:
     void dispatchTouch(TouchPhase phase, int id, Vec2 location);
     /// Delivers one key event now.
     void dispatchKey(Key key, bool pressed);
+    /// Forgets every touch in progress and its claims: their later events are ignored. The
+    /// runtime calls this when a fade starts.
+    void forgetTouches();
 
 private:
     struct Impl;
-    Impl* impl();
-    const Impl* impl() const;
+    Impl* impl() { return impl_.get(); }
+    const Impl* impl() const { return impl_.get(); }
+    std::unique_ptr<Impl> impl_;
     friend class Runtime;
 };
 

@@ -20,7 +20,9 @@ struct Touch;
 /// Position is where the anchor point sits in the parent's space. The anchor of a plain
 /// node, layer and scene is (0, 0); of a sprite, label, progress timer the centre (0.5, 0.5).
 /// Rotation is in degrees, clockwise. Children draw by local z-order, equal z-orders in
-/// insertion order.
+/// insertion order; children with a negative z-order draw below their parent.
+/// A node's actions, update, timers and tied listeners work only while it is in the running
+/// scene (isRunning) and not paused; they wait, keeping their state, at other times.
 class Node : public Ref {
 public:
     static Node* create();
@@ -167,8 +169,10 @@ protected:
     ~Node() override;
 
 private:
+    template <class T, class... Args> friend T* make(Args&&... args);
     void sortChildren() const;
     void markTransformDirty();
+    void detachChild(std::size_t index, bool cleanup);
 
     std::string name_;
     int tag_ = -1;
@@ -191,6 +195,19 @@ private:
     Size contentSize_;
     mutable Transform localTransform_;
     mutable bool transformDirty_ = true;
+
+    /// An action this node runs; emptied when it stops, compacted by the action manager.
+    /// generation: the action walk it was added during (it first steps in the next one).
+    struct ActionSlot {
+        Action* action;
+        std::uint64_t generation;
+    };
+    std::vector<ActionSlot> actions_;
+    bool actionsDirty_ = false;
+    int actionListIndex_ = -1;  ///< place in the action manager's list, -1 when not listed
+    int updateSlot_ = -1;       ///< place in the scheduler's update list, -1 when off
+    bool hasTimers_ = false;
+    bool hasListeners_ = false;
 
     friend class NodeAccess;  // engine internals (scheduler, action manager, dispatcher)
 };

@@ -31,6 +31,7 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     /// Decodes an image file into a texture; null when it cannot be read.
+    /// Every texture a renderer returns is autoreleased (make<Texture>): keep it in a Ptr.
     virtual Texture* loadTexture(const std::string& path) = 0;
     /// A texture from tightly packed RGBA8 pixels, top row first.
     virtual Texture* createTexture(int width, int height, const std::uint8_t* rgba) = 0;
@@ -74,6 +75,7 @@ private:
     };
     std::vector<Entry> entries_;
     std::vector<Quad> batch_;
+    bool mixedZ_ = false;  ///< some entry's global z differs from the first one's
 };
 
 }  // namespace engine

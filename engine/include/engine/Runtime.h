@@ -27,6 +27,7 @@ struct ContextAttributes {
 /// the window (no borders, no crop).
 class View {
 public:
+    /// Makes a view and installs it as the runtime's view (the runtime owns it).
     static View* create(const std::string& name);
     const std::string& name() const { return name_; }
     void setDesignResolution(float width, float height) { design_ = {width, height}; }
@@ -65,6 +66,7 @@ public:
     void setHost(Host* h) { host_ = h; }
     /// Never null: a host that only logs stands in when none was set.
     Host& host();
+    /// Takes ownership of the view (View::create already installs it).
     void setView(View* v);
     View* view() const { return view_.get(); }
     /// The design resolution (750 x 1134 unless the view says otherwise).
@@ -91,12 +93,19 @@ public:
     double totalTime() const { return time_; }
 
     // --- scenes ---------------------------------------------------------------------------
+    /// Shows the first scene at once (it enters the running scene now); with a scene already
+    /// running, the same as replaceScene.
     void runWithScene(Scene* scene);
-    /// Replaces the running scene at the end of this frame's transitions step.
+    /// Replaces the running scene at this frame's transitions step.
     void replaceScene(Scene* scene);
     /// Replaces through a fade through black: the outgoing scene fades out for half the
     /// time, the incoming one in for the rest; the outgoing scene is destroyed when it ends.
+    /// Build the incoming scene before: it enters (onEnter) at the middle of the fade, when
+    /// it is first shown. The outgoing scene keeps running until the end, then leaves
+    /// (onExit) and is destroyed at the end of that frame. A request made while another
+    /// waits replaces it; a request during a fade waits for it to end.
     void replaceSceneWithFade(Scene* scene, float duration = 0.5f);
+    /// The running scene; during a fade, the one being left until the fade ends.
     Scene* runningScene() const;
     bool isTransitioning() const;
     /// 0..1 black over the picture during a fade (0 when none).
@@ -118,6 +127,7 @@ public:
 
 private:
     Runtime();
+    ~Runtime();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<EventDispatcher> dispatcher_;

@@ -10,6 +10,7 @@ public:
     bool init() override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Scene() = default;
 };
 

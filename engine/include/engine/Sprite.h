@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 
 namespace engine {
@@ -41,12 +42,20 @@ public:
     void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Sprite();
 
 private:
+    void buildQuad();
+
     Ptr<SpriteFrame> frame_;
     BlendMode blend_ = BlendMode::Normal;
     bool flipX_ = false, flipY_ = false;
+    /// The frame's quad in node space with its texture coordinates (colours unset), rebuilt
+    /// when the frame or a flip changes.
+    Quad localQuad_{};
+    bool quadDirty_ = true;
+    bool builtFlipX_ = false, builtFlipY_ = false;
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@ public:
     Size getOriginalSize() const { return originalSize_; }
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     SpriteFrame() = default;
 
 private:
