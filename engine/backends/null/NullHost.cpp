@@ -1,0 +1,16 @@
+#include "engine/Log.h"
+#include "engine/NullBackends.h"
+
+namespace engine {
+
+void NullHost::messageBox(const std::string& text, const std::string& title) {
+    Log::write(LogPriority::Info, "Host", "message box \"" + title + "\": " + text);
+}
+
+bool NullHost::openURL(const std::string& url) {
+    Log::write(LogPriority::Info, "Host", "open link " + url);
+    opened.push_back(url);
+    return true;
+}
+
+}  // namespace engine

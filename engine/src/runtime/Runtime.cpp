@@ -1,0 +1,158 @@
+#include "engine/Runtime.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "actions/ActionManager.h"
+#include "core/Seconds.h"
+#include "engine/NullBackends.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "runtime/FrameQueue.h"
+#include "runtime/SceneDirector.h"
+#include "runtime/Scheduler.h"
+
+namespace engine {
+
+struct Runtime::Impl {
+    SceneDirector director;
+    FrameQueue queue;
+    RenderQueue renderQueue;
+    NullAudio nullAudio;
+    NullHost nullHost;
+};
+
+Runtime::Runtime() : impl_(std::make_unique<Impl>()), dispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Runtime::~Runtime() = default;
+
+Runtime& Runtime::instance() {
+    // Never destroyed: scenes, caches and their nodes may still be released while the process
+    // tears its other singletons down.
+    alignas(Runtime) static unsigned char storage[sizeof(Runtime)];
+    static Runtime* const runtime = ::new (storage) Runtime();
+    return *runtime;
+}
+
+AudioEngine& Runtime::audio() {
+    return audio_ ? *audio_ : impl_->nullAudio;
+}
+
+Host& Runtime::host() {
+    return host_ ? *host_ : impl_->nullHost;
+}
+
+void Runtime::setView(View* v) {
+    if (view_.get() != v) view_.reset(v);
+}
+
+Size Runtime::getDesignSize() const {
+    return view_ ? view_->getDesignResolution() : Size(750, 1134);
+}
+
+void Runtime::stepFrame(double dt) {
+    if (!loopRunning_) return;
+    if (!(dt > 0)) dt = 0;
+    ++frames_;
+    time_ += dt;
+
+    for (const FrameQueue::InputEvent& e : impl_->queue.takeInput()) {
+        // During a fade the dispatcher drops them.
+        if (e.isKey)
+            dispatcher_->dispatchKey(e.key, e.pressed);
+        else
+            dispatcher_->dispatchTouch(e.phase, e.id, e.location);
+    }
+    for (const std::function<void()>& fn : impl_->queue.takePosts())
+        if (fn) fn();
+
+    ActionManager::instance().update(dt);
+    Scheduler::instance().update(dt);
+
+    const bool wasFading = impl_->director.isFading();
+    impl_->director.step(dt);
+    if (!wasFading && impl_->director.isFading()) dispatcher_->forgetTouches();
+
+    if (renderer_ && drawEnabled_) drawNow();
+
+    Ref::drainReleasePool();
+}
+
+void Runtime::drawNow() {
+    if (!renderer_) return;
+    renderer_->beginFrame(Color4B{0, 0, 0, 255});
+    RenderQueue& queue = impl_->renderQueue;
+    queue.clear();
+    if (Scene* scene = impl_->director.shown()) scene->visit(queue, Transform::identity(), 255, false);
+    const float fade = impl_->director.fadeAmount();
+    if (fade > 0) {
+        const Size s = getDesignSize();
+        const Color4B black{0, 0, 0, static_cast<std::uint8_t>(std::lround(fade * 255.0f))};
+        const Quad quad{{0, s.height, black, 0, 0},
+                        {0, 0, black, 0, 1},
+                        {s.width, s.height, black, 1, 0},
+                        {s.width, 0, black, 1, 1}};
+        // Over everything, whatever global z-orders the scene uses.
+        queue.add(nullptr, BlendMode::Normal, quad, std::numeric_limits<float>::infinity());
+    }
+    queue.flush(*renderer_);
+    renderer_->endFrame();
+}
+
+void Runtime::runWithScene(Scene* scene) {
+    impl_->director.runWithScene(scene);
+}
+
+void Runtime::replaceScene(Scene* scene) {
+    impl_->director.request(scene, 0);
+}
+
+void Runtime::replaceSceneWithFade(Scene* scene, float duration) {
+    impl_->director.request(scene, duration > 0 ? toSeconds(duration) : 0);
+}
+
+Scene* Runtime::runningScene() const {
+    return impl_->director.running();
+}
+
+bool Runtime::isTransitioning() const {
+    return impl_->director.isTransitioning();
+}
+
+float Runtime::fadeAmount() const {
+    return impl_->director.fadeAmount();
+}
+
+void Runtime::queueTouch(TouchPhase phase, int id, Vec2 designLocation) {
+    impl_->queue.pushInput({false, phase, id, designLocation, Key::Unknown, false});
+}
+
+void Runtime::queueKey(Key key, bool pressed) {
+    impl_->queue.pushInput({true, TouchPhase::Began, 0, {}, key, pressed});
+}
+
+void Runtime::post(std::function<void()> fn) {
+    impl_->queue.post(std::move(fn));
+}
+
+void Runtime::reset() {
+    impl_->director.reset();
+    dispatcher_->removeAllListeners();
+    dispatcher_->forgetTouches();
+    ActionManager::instance().stopAll();
+    Scheduler::instance().clear();
+    impl_->queue.clear();
+    impl_->renderQueue.clear();
+    SpriteFrameCache::instance().removeAll();
+    TextureCache::instance().removeAll();
+    Ref::drainReleasePool();
+    interval_ = 1.0 / 60.0;
+    time_ = 0;
+    frames_ = 0;
+    drawEnabled_ = true;
+    loopRunning_ = true;
+}
+
+}  // namespace engine
