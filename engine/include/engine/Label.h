@@ -18,11 +18,13 @@ public:
     const std::string& getString() const { return text_; }
     void setAlignment(TextAlign a);
     void setTextColor(const Color4B& c) { textColor_ = c; }
-    /// How many times the text's texture was made (for tests).
+    /// How many times the text's texture was made, or (with no renderer) its size estimated:
+    /// for tests.
     unsigned renderCount() const { return renders_; }
     void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     Label();
     void refresh();
 
@@ -32,7 +34,7 @@ private:
     TextAlign align_ = TextAlign::Left;
     Color4B textColor_;
     Ptr<Texture> texture_;
-    bool dirty_ = true;
+    Renderer* madeBy_ = nullptr;  ///< the renderer that made texture_ (null: none was set)
     unsigned renders_ = 0;
 };
 

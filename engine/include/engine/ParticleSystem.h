@@ -2,6 +2,8 @@
 // A particle emitter read from the common particle property-list format (gravity and radial
 // modes, colours, sizes, life, blend functions, a texture file or embedded image data).
 // Simulated in the engine (deterministic with the shared random generator); drawn as quads.
+// Particles are born at the emitter's position (plus the source position variance): the
+// sourcePosition keys of editor exports hold the editor's canvas spot and are not used.
 
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ public:
     void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) override;
 
 protected:
+    template <class T, class... Args> friend T* make(Args&&... args);
     ParticleSystem() = default;
 
 public:
@@ -77,6 +80,9 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
+    /// Adds one particle born at origin (in the space of the position type).
+    void emit(Vec2 origin);
+
     Config config_;
     Ptr<Texture> texture_;
     std::vector<Particle> particles_;

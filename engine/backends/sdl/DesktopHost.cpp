@@ -1,0 +1,335 @@
+#include "engine/sdl/DesktopHost.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FramePacer.h"
+#include "SdlAudio.h"
+#include "SdlInput.h"
+#include "SdlRenderer.h"
+#include "engine/Log.h"
+#include "engine/NullBackends.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr const char* kTag = "host";
+constexpr int kMaxCatchUpSteps = 6;
+
+double nowSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until the deadline: the OS sleep for the bulk, then a short spin, because a plain
+// sleep overshoots by a millisecond or more and a step is under seventeen.
+void sleepUntil(double deadline) {
+    const double left = deadline - nowSeconds();
+    if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000));
+    while (nowSeconds() < deadline) {
+    }
+}
+
+}  // namespace
+
+struct DesktopHost::Impl {
+    explicit Impl(DesktopHost& h) : host(h) {}
+    DesktopHost& host;
+    DesktopOptions options;
+    bool initialised = false;
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<SdlAudio> sdlAudio;
+    NullAudio nullAudio;
+    NullHost nullHost;
+    SdlInput input;
+    FramePacer pacer{1.0 / 60.0, kMaxCatchUpSteps};
+    bool quit = false;
+    bool background = false;
+    bool fullscreen = false;
+
+    AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
+
+    void updateFrameSize() {
+        if (!window) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (View* view = Runtime::instance().view())
+            view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    }
+
+    void handleEvent(const SDL_Event& e);
+    void toggleFullscreen();
+    void enterBackground();
+    void enterForeground();
+};
+
+DesktopHost::DesktopHost() : impl_(std::make_unique<Impl>(*this)) {}
+
+DesktopHost::~DesktopHost() {
+    Runtime& rt = Runtime::instance();
+    if (impl_->initialised) {
+        // Scenes, caches and their textures go while the renderer and the audio still exist.
+        rt.reset();
+        if (rt.renderer() == impl_->renderer.get()) rt.setRenderer(nullptr);
+        rt.setAudio(nullptr);
+        rt.setHost(nullptr);
+    }
+    impl_->renderer.reset();
+    impl_->sdlAudio.reset();
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (impl_->initialised) IMG_Quit();
+}
+
+bool DesktopHost::init(const DesktopOptions& options) {
+    Impl& m = *impl_;
+    if (m.initialised) {
+        Log::error(kTag, "the desktop host is already set up");
+        return false;
+    }
+    m.options = options;
+    Runtime& rt = Runtime::instance();
+    const Size design = rt.getDesignSize();
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    if (options.headless) {
+        const int w =
+            options.windowWidth > 0 ? options.windowWidth : static_cast<int>(std::lround(design.width));
+        const int h =
+            options.windowHeight > 0 ? options.windowHeight : static_cast<int>(std::lround(design.height));
+        m.renderer = SdlRenderer::createOffscreen(w, h);
+        if (!m.renderer) {
+            IMG_Quit();
+            return false;
+        }
+        if (View* view = rt.view()) view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+        rt.setDrawEnabled(false);
+    } else {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::error(kTag, "no display for a window: %s", SDL_GetError());
+            IMG_Quit();
+            return false;
+        }
+        m.videoStarted = true;
+        const ContextAttributes a = View::contextAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+
+        int w = options.windowWidth, h = options.windowHeight;
+        if (w <= 0 || h <= 0) {
+            SDL_Rect display{0, 0, 1280, 1024};
+            SDL_GetDisplayBounds(0, &display);
+            h = static_cast<int>(std::lround(display.h * 0.85));
+            w = static_cast<int>(std::lround(h * design.width / design.height));
+        }
+        const std::string title = rt.view() ? rt.view()->name() : std::string("redhood");
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        m.window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!m.window) {
+            Log::error(kTag, "cannot open a window: %s", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m.videoStarted = false;
+            IMG_Quit();
+            return false;
+        }
+        m.fullscreen = options.fullscreen;
+        SDL_Renderer* r =
+            SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) r = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!r) {
+            Log::error(kTag, "cannot draw in the window: %s", SDL_GetError());
+            SDL_DestroyWindow(m.window);
+            m.window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m.videoStarted = false;
+            IMG_Quit();
+            return false;
+        }
+        m.renderer = std::make_unique<SdlRenderer>(r);
+        m.updateFrameSize();
+        rt.setDrawEnabled(true);
+    }
+
+    if (!options.headless && options.audio) m.sdlAudio = SdlAudio::open();
+    if (!m.sdlAudio)
+        Log::warn(kTag, options.headless ? "headless: no audio device" : "sound is off: no audio device");
+
+    rt.setRenderer(m.renderer.get());
+    rt.setAudio(m.audio());
+    rt.setHost(this);
+    m.initialised = true;
+    return true;
+}
+
+int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep) {
+    Impl& m = *impl_;
+    Runtime& rt = Runtime::instance();
+    if (!m.initialised) {
+        Log::error(kTag, "run before init");
+        return 1;
+    }
+    m.quit = false;
+    if (!m.window) {
+        while (!m.quit) {
+            if (beforeStep && !beforeStep(rt.frameCount())) break;
+            if (m.quit) break;
+            rt.stepFrame();
+        }
+        return 0;
+    }
+
+    m.pacer.reset(nowSeconds());
+    while (!m.quit) {
+        SDL_Event e;
+        // In the background the loop is stopped: wait for the window to come back instead of
+        // spinning, and do not catch up the time spent away.
+        if (m.background && !rt.isLoopRunning()) {
+            if (SDL_WaitEventTimeout(&e, 100)) m.handleEvent(e);
+            m.pacer.reset(nowSeconds());
+        }
+        while (SDL_PollEvent(&e)) m.handleEvent(e);
+        if (m.quit) break;
+        const int steps = m.pacer.advance(nowSeconds());
+        if (steps == 0) {
+            sleepUntil(nowSeconds() + m.pacer.untilNext(nowSeconds()));
+            continue;
+        }
+        // Only the last of several catch-up steps is drawn: the others would never be seen.
+        const bool drawing = rt.isDrawEnabled();
+        for (int i = 0; i < steps && !m.quit; ++i) {
+            rt.setDrawEnabled(drawing && i == steps - 1);
+            if (beforeStep && !beforeStep(rt.frameCount())) {
+                m.quit = true;
+                break;
+            }
+            rt.stepFrame();
+        }
+        rt.setDrawEnabled(drawing);
+        m.renderer->present();
+    }
+    return 0;
+}
+
+void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
+    Impl& m = *this;
+    switch (e.type) {
+        case SDL_QUIT:
+            m.quit = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    m.updateFrameSize();
+                    return;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    enterBackground();
+                    return;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!(SDL_GetWindowFlags(m.window) & SDL_WINDOW_MINIMIZED)) enterForeground();
+                    return;
+                case SDL_WINDOWEVENT_CLOSE:
+                    m.quit = true;
+                    return;
+                default:
+                    return;
+            }
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        default:
+            break;
+    }
+    m.input.handle(e);
+}
+
+void DesktopHost::Impl::toggleFullscreen() {
+    Impl& m = *this;
+    if (!m.window) return;
+    m.fullscreen = !m.fullscreen;
+    if (SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::warn(kTag, "cannot switch full screen: %s", SDL_GetError());
+        m.fullscreen = !m.fullscreen;
+    }
+    m.updateFrameSize();
+}
+
+void DesktopHost::Impl::enterBackground() {
+    Impl& m = *this;
+    if (m.background) return;
+    m.background = true;
+    m.input.cancelAll();
+    if (host.onEnterBackground)
+        host.onEnterBackground();
+    else if (Application* app = Application::instance())
+        app->applicationDidEnterBackground();
+}
+
+void DesktopHost::Impl::enterForeground() {
+    Impl& m = *this;
+    if (!m.background) return;
+    m.background = false;
+    if (host.onEnterForeground)
+        host.onEnterForeground();
+    else if (Application* app = Application::instance())
+        app->applicationWillEnterForeground();
+}
+
+void DesktopHost::quit() {
+    impl_->quit = true;
+}
+
+bool DesktopHost::screenshot(const std::string& path) {
+    Impl& m = *impl_;
+    if (!m.renderer) {
+        Log::error(kTag, "no renderer for the screenshot %s", path.c_str());
+        return false;
+    }
+    Runtime::instance().drawNow();
+    const bool ok = m.renderer->saveScreenshot(path);
+    if (m.window) m.renderer->present();
+    return ok;
+}
+
+bool DesktopHost::isHeadless() const {
+    return impl_->options.headless;
+}
+Renderer* DesktopHost::renderer() const {
+    return impl_->renderer.get();
+}
+AudioEngine* DesktopHost::audio() const {
+    return impl_->initialised ? impl_->audio() : nullptr;
+}
+
+void DesktopHost::messageBox(const std::string& text, const std::string& title) {
+    Impl& m = *impl_;
+    Log::write(LogPriority::Info, kTag, "message box \"" + title + "\": " + text);
+    if (m.window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m.window);
+}
+
+bool DesktopHost::openURL(const std::string& url) {
+    Impl& m = *impl_;
+    if (!m.window) return m.nullHost.openURL(url);
+    Log::write(LogPriority::Info, kTag, "open " + url);
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::warn(kTag, "cannot open %s: %s", url.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl

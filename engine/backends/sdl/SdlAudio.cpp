@@ -1,0 +1,146 @@
+#include "SdlAudio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr const char* kTag = "audio";
+constexpr int kChannels = 32;
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::warn(kTag, "no audio: %s", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log::warn(kTag, "no audio device: %s", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::make_unique<SdlAudio>(Opened{});
+}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    chunks_.clear();
+    tracks_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::reportOnce(const std::string& path, const char* what) {
+    if (reported_.insert(path).second)
+        Log::error(kTag, "cannot load %s %s: %s", what, path.c_str(), Mix_GetError());
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();
+    const std::string full = Files::instance().fullPath(path);
+    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    if (!c) {
+        if (full.empty()) Mix_SetError("not found");
+        reportOnce(path, "effect");
+        return nullptr;
+    }
+    chunks_.emplace(path, c);
+    return c;
+}
+
+Mix_Music* SdlAudio::music(const std::string& path) {
+    if (auto it = tracks_.find(path); it != tracks_.end()) return it->second.get();
+    const std::string full = Files::instance().fullPath(path);
+    Mix_Music* m = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    if (!m) {
+        if (full.empty()) Mix_SetError("not found");
+        reportOnce(path, "music");
+        return nullptr;
+    }
+    tracks_.emplace(path, m);
+    return m;
+}
+
+void SdlAudio::preloadEffect(const std::string& path) {
+    chunk(path);
+}
+
+int SdlAudio::playEffect(const std::string& path, float /*pitch*/, float pan, float gain) {
+    Mix_Chunk* c = chunk(path);
+    if (!c) return 0;
+    const int channel = Mix_PlayChannel(-1, c, 0);
+    if (channel < 0) return 0;
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    // Full volume on the near side, the far side fading out as the pan moves over.
+    const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+    Mix_Volume(channel, static_cast<int>(std::lround(MIX_MAX_VOLUME * std::clamp(gain, 0.0f, 1.0f))));
+    return nextId_++;
+}
+
+void SdlAudio::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+void SdlAudio::resumeAllEffects() {
+    Mix_Resume(-1);
+}
+void SdlAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
+
+int SdlAudio::playingEffects() const {
+    return Mix_Playing(-1);
+}
+
+void SdlAudio::preloadMusic(const std::string& path) {
+    music(path);
+}
+
+void SdlAudio::playMusic(const std::string& path, bool loop) {
+    Mix_Music* m = music(path);
+    if (!m) return;
+    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+        Log::error(kTag, "cannot play music %s: %s", path.c_str(), Mix_GetError());
+        state_ = MusicState::Stopped;
+        return;
+    }
+    state_ = MusicState::Playing;
+}
+
+void SdlAudio::pauseMusic() {
+    if (musicState() != MusicState::Playing) return;
+    Mix_PauseMusic();
+    state_ = MusicState::Paused;
+}
+
+void SdlAudio::resumeMusic() {
+    if (state_ != MusicState::Paused) return;
+    Mix_ResumeMusic();
+    state_ = MusicState::Playing;
+}
+
+void SdlAudio::stopMusic() {
+    Mix_HaltMusic();
+    state_ = MusicState::Stopped;
+}
+
+MusicState SdlAudio::musicState() const {
+    // The mixer finishes a track on its own thread; ask it rather than keep a flag in sync.
+    if (state_ == MusicState::Playing && !Mix_PlayingMusic()) return MusicState::Stopped;
+    return state_;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,249 @@
+#include "SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr const char* kTag = "render";
+
+SDL_BlendMode sdlBlend(BlendMode m) {
+    return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+int wrappedAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextAlign::Left:
+            break;
+    }
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer), surface_(surface) {
+    if (TTF_Init() == 0)
+        ttf_ = true;
+    else
+        Log::error(kTag, "SDL_ttf could not start: %s", TTF_GetError());
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures may outlive the renderer (a cache torn down late): free the SDL side now and
+    // leave the engine textures as empty shells.
+    for (Slot* slot : registry_->live) {
+        SDL_DestroyTexture(slot->texture);
+        slot->texture = nullptr;
+    }
+    registry_->live.clear();
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    if (ttf_) TTF_Quit();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::error(kTag, "no off-screen surface %dx%d: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::error(kTag, "no software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(renderer, surface);
+}
+
+void SdlRenderer::destroySlot(void* p) {
+    std::unique_ptr<Slot> slot(static_cast<Slot*>(p));
+    if (!slot->texture) return;
+    SDL_DestroyTexture(slot->texture);
+    slot->registry->live.erase(slot.get());
+}
+
+Texture* SdlRenderer::wrap(SDL_Texture* texture, const std::string& path) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    auto slot = std::make_unique<Slot>(Slot{texture, registry_});
+    registry_->live.insert(slot.get());
+    return make<Texture>(w, h, path, slot.release(), &SdlRenderer::destroySlot);
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(const Texture* texture) const {
+    if (!texture || !texture->handle()) return nullptr;
+    const auto* slot = static_cast<const Slot*>(texture->handle());
+    return slot->registry == registry_ ? slot->texture : nullptr;
+}
+
+Texture* SdlRenderer::loadTexture(const std::string& path) {
+    SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+    if (!t) {
+        Log::error(kTag, "cannot load image %s: %s", path.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    return wrap(t, path);
+}
+
+Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                            const std::string& name) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Texture* t = rw ? IMG_LoadTexture_RW(renderer_, rw, 1) : nullptr;
+    if (!t) {
+        Log::error(kTag, "cannot decode image %s: %s", name.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    return wrap(t, "");
+}
+
+Texture* SdlRenderer::createTexture(int width, int height, const std::uint8_t* rgba) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) {
+        Log::error(kTag, "cannot create a %dx%d texture: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    return wrap(t, "");
+}
+
+TTF_Font* SdlRenderer::font(const std::string& path, int size) {
+    auto key = std::make_pair(path, size);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (!ttf_) return nullptr;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (!f) {
+        if (missingFonts_.insert(path).second)
+            Log::error(kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());
+        return nullptr;
+    }
+    fonts_.emplace(key, f);
+    return f;
+}
+
+Texture* SdlRenderer::renderText(const std::string& fontPath, float size, const std::string& text,
+                                 TextAlign align, float lineWidth) {
+    if (text.empty()) return nullptr;
+    TTF_Font* f = font(fontPath, std::max(1, static_cast<int>(std::lround(size))));
+    if (!f) return nullptr;
+    // White glyphs: the label's colour and opacity tint them through the vertex colours.
+    const SDL_Color white{255, 255, 255, 255};
+    const auto wrapWidth = static_cast<Uint32>(std::max(0.0f, std::round(lineWidth)));
+    TTF_SetFontWrappedAlign(f, wrappedAlign(align));
+    SurfacePtr lines(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrapWidth));
+    if (!lines) {
+        Log::error(kTag, "cannot render text with %s: %s", fontPath.c_str(), TTF_GetError());
+        return nullptr;
+    }
+    // A fixed line width is the label's width: place the block inside it by the alignment.
+    const int width = std::max(lines->w, static_cast<int>(wrapWidth));
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, width, lines->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    SDL_FillRect(out.get(), nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+    SDL_SetSurfaceBlendMode(lines.get(), SDL_BLENDMODE_NONE);
+    SDL_Rect at{0, 0, lines->w, lines->h};
+    if (align == TextAlign::Center) at.x = (width - lines->w) / 2;
+    if (align == TextAlign::Right) at.x = width - lines->w;
+    SDL_BlitSurface(lines.get(), nullptr, out.get(), &at);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, out.get());
+    if (!t) return nullptr;
+    return wrap(t, "");
+}
+
+std::pair<int, int> SdlRenderer::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {w, h};
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    const Size design = Runtime::instance().getDesignSize();
+    const auto [w, h] = outputSize();
+    // Exact fit: each axis scaled on its own, so the whole design area fills the output.
+    scaleX_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
+    scaleY_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
+    designHeight_ = design.height;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    calls_ = 0;
+}
+
+void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) {
+    ++calls_;
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = sdlTexture(texture);
+        if (!t) return;  // a size-only or foreign texture: nothing to show
+        SDL_SetTextureBlendMode(t, sdlBlend(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    }
+    const std::size_t vertexCount = count * 4;
+    vertices_.resize(vertexCount);
+    const float sx = scaleX_, sy = scaleY_, top = designHeight_;
+    SDL_Vertex* out = vertices_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vertex* in = &quads[i].tl;
+        for (int k = 0; k < 4; ++k, ++out) {
+            out->position = {in[k].x * sx, (top - in[k].y) * sy};
+            out->color = {in[k].color.r, in[k].color.g, in[k].color.b, in[k].color.a};
+            out->tex_coord = {in[k].u, in[k].v};
+        }
+    }
+    // Two triangles per quad (tl, bl, tr) and (tr, bl, br); the index list only ever grows.
+    for (std::size_t q = indices_.size() / 6; q < count; ++q) {
+        const int base = static_cast<int>(q * 4);
+        for (int k : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + k);
+    }
+    SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
+                       static_cast<int>(count * 6));
+}
+
+void SdlRenderer::endFrame() {
+    lastCalls_ = calls_;
+    framePending_ = true;
+}
+
+bool SdlRenderer::present() {
+    if (!framePending_) return false;
+    SDL_RenderPresent(renderer_);
+    framePending_ = false;
+    return true;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+    const auto [w, h] = outputSize();
+    // Opaque RGB: the picture as the player sees it, whatever the target's alpha holds.
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+    if (!shot ||
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        Log::error(kTag, "cannot read the frame for %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
+        Log::error(kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,78 @@
+#pragma once
+// The engine's renderer on an SDL_Renderer: textures from image files and pixels, text through
+// SDL_ttf, one SDL_RenderGeometry call per batch, the design area stretched exactly over the
+// output (a scale per axis, y flipped: design y points up, SDL's down).
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace engine::sdl {
+
+class SdlRenderer : public Renderer {
+public:
+    /// Takes ownership of renderer (and of surface, the off-screen target, when given).
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    /// A software renderer drawing into an off-screen surface of width x height pixels; needs
+    /// no video subsystem and no display. Null (logged) when it cannot be made.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+
+    Texture* loadTexture(const std::string& path) override;
+    Texture* createTexture(int width, int height, const std::uint8_t* rgba) override;
+    Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                   const std::string& name) override;
+    Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align,
+                        float lineWidth) override;
+    void beginFrame(Color4B clear) override;
+    void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) override;
+    void endFrame() override;
+    bool saveScreenshot(const std::string& path) override;
+    std::size_t drawCallsLastFrame() const override { return lastCalls_; }
+
+    /// Shows the frame drawn since the last present (windowed); false when none was drawn.
+    bool present();
+    /// The SDL texture behind an engine texture made by this renderer, else null.
+    SDL_Texture* sdlTexture(const Texture* texture) const;
+    SDL_Renderer* sdl() const { return renderer_; }
+    /// Output size in pixels.
+    std::pair<int, int> outputSize() const;
+
+private:
+    struct Slot;
+    struct Registry {
+        std::unordered_set<Slot*> live;
+    };
+    struct Slot {
+        SDL_Texture* texture;
+        std::shared_ptr<Registry> registry;
+    };
+    static void destroySlot(void* slot);
+    Texture* wrap(SDL_Texture* texture, const std::string& path);
+    TTF_Font* font(const std::string& path, int size);
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::unordered_set<std::string> missingFonts_;
+    bool ttf_ = false;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
+    std::size_t calls_ = 0, lastCalls_ = 0;
+    bool framePending_ = false;
+};
+
+}  // namespace engine::sdl
