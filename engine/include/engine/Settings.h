@@ -42,6 +42,11 @@ public:
     bool setInt(const std::string& key, std::int64_t value);
     bool setString(const std::string& key, const std::string& value);
     bool remove(const std::string& key);
+    /// Tries again to write what is only kept in memory; true when nothing is left unsaved.
+    bool flush();
+    /// How long a write waits for another process that holds the database (default 2000 ms)
+    /// before the value is kept in memory and retried with the next write.
+    void setBusyTimeout(int milliseconds);
 
 private:
     struct Impl;

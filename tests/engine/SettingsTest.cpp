@@ -1,0 +1,448 @@
+#include "engine/Settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+using engine::Settings;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+/// Runs body in a child process and returns what it reports ("" when all went well). The
+/// child never returns into the test runner.
+std::string inChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        writeAll(fds[1], body());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child ended abnormally)";
+    return report;
+}
+
+/// Collects failed expectations inside a child process.
+struct ChildChecks {
+    std::ostringstream failures;
+    void expect(bool ok, const std::string& what) {
+        if (!ok) failures << what << "; ";
+    }
+    std::string report() const { return failures.str(); }
+};
+
+std::vector<fs::path> corruptCopies(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+            out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// "settings.db.corrupt-20261223T065012Z", optionally with "-2", "-3"... after it.
+bool isMovedName(const std::string& name) {
+    const std::string prefix = "settings.db.corrupt-";
+    if (!name.starts_with(prefix)) return false;
+    const std::string stamp = name.substr(prefix.size());
+    const std::string shape = "ddddddddTddddddZ";
+    if (stamp.size() < shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i])) : stamp[i] != shape[i])
+            return false;
+    const std::string rest = stamp.substr(shape.size());
+    if (rest.empty()) return true;
+    return rest.size() > 1 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c));
+           });
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::setEcho(false);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(REDHOOD_TEST_TMP) /
+               ("io-settings-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::permissions(dir_, fs::perms(0755));
+        db_ = (dir_ / "settings.db").string();
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+        engine::Log::setEcho(true);
+    }
+
+    fs::path dir_;
+    std::string db_;
+};
+
+TEST_F(SettingsTest, AbsentAndStoredZeroAreDistinctAndEveryValueSurvivesReopening) {
+    const std::string awkward("quote ' \" ; DROP TABLE settings; --\0nul \xe2\x9c\x93", 44);
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_FALSE(s.isMemoryOnly());
+        EXPECT_TRUE(s.warnings().empty());
+        EXPECT_FALSE(s.hasKey("HEART"));
+        EXPECT_EQ(s.getInt("HEART", 7), 7);
+        EXPECT_FALSE(s.getBool("TURN OFF MUSIC"));
+        EXPECT_TRUE(s.getBool("TURN OFF MUSIC", true));
+
+        EXPECT_TRUE(s.setInt("HEART", 0));
+        EXPECT_TRUE(s.setBool("TURN OFF MUSIC", false));
+        EXPECT_TRUE(s.setInt("HIGHSCORE", 123456789012LL));
+        EXPECT_TRUE(s.setString(awkward, awkward));
+        EXPECT_TRUE(s.setInt("gone", 5));
+        EXPECT_TRUE(s.remove("gone"));
+        EXPECT_TRUE(s.setInt("HIGHSCORE", -3));  // the last write wins
+    }
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_TRUE(s.hasKey("HEART"));
+    EXPECT_EQ(s.getInt("HEART", 7), 0);
+    EXPECT_TRUE(s.hasKey("TURN OFF MUSIC"));
+    EXPECT_FALSE(s.getBool("TURN OFF MUSIC", true));
+    EXPECT_EQ(s.getInt("HIGHSCORE"), -3);
+    EXPECT_EQ(s.getString(awkward), awkward);
+    EXPECT_FALSE(s.hasKey("gone"));
+    EXPECT_EQ(s.getInt("gone", 9), 9);
+    EXPECT_EQ(s.keysWithPrefix("H"), (std::vector<std::string>{"HEART", "HIGHSCORE"}));
+    EXPECT_TRUE(s.keysWithPrefix("nothing").empty());
+    EXPECT_EQ(s.keysWithPrefix("").size(), 4u);
+
+    // Other databases in the same folder do not mix with it.
+    Settings other;
+    ASSERT_TRUE(other.open((dir_ / "services.db").string()));
+    EXPECT_FALSE(other.hasKey("HEART"));
+}
+
+TEST_F(SettingsTest, ValuesReadAcrossKinds) {
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    s.setBool("b", true);
+    s.setInt("i", 2);
+    s.setString("n", "41");
+    s.setString("t", "true");
+    s.setString("x", "not a number");
+    EXPECT_EQ(s.getInt("b"), 1);
+    EXPECT_TRUE(s.getBool("i"));
+    EXPECT_EQ(s.getInt("n"), 41);
+    EXPECT_TRUE(s.getBool("t"));
+    EXPECT_EQ(s.getInt("x", -1), -1);
+    EXPECT_EQ(s.getString("i"), "2");
+    EXPECT_EQ(s.getString("b"), "true");
+}
+
+TEST_F(SettingsTest, AProcessKilledDuringAWriteBurstLeavesOnlyCommittedValues) {
+    std::int64_t committed = 0;
+    for (const int progress : {1, 40, 7, 150, 3}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            Settings s;
+            if (!s.open(db_)) ::_exit(3);
+            for (std::int64_t i = committed + 1;; ++i) {
+                if (!s.setInt("counter", i) || !s.setString("text", std::to_string(i))) ::_exit(4);
+                writeAll(fds[1], std::to_string(i) + "\n");
+            }
+        }
+        ::close(fds[1]);
+        // Kill as soon as the child reports enough of its own progress.
+        std::string buffer;
+        std::int64_t reported = committed;
+        char chunk[256];
+        while (reported < committed + progress) {
+            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+            ASSERT_GT(n, 0) << "the writer stopped early";
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1))
+                reported = std::stoll(buffer.substr(0, nl));
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
+
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_FALSE(s.isMemoryOnly());
+        EXPECT_TRUE(s.warnings().empty());
+        const std::int64_t counter = s.getInt("counter");
+        EXPECT_GE(counter, reported) << "a reported write was lost";
+        const std::string text = s.getString("text");
+        // "text" is written right after "counter": it is the same step or the one before.
+        EXPECT_TRUE(text == std::to_string(counter) || text == std::to_string(counter - 1))
+            << "counter " << counter << " text " << text;
+        ASSERT_TRUE(s.setInt("after", counter));
+        committed = counter;
+    }
+    EXPECT_TRUE(corruptCopies(dir_).empty());
+}
+
+TEST_F(SettingsTest, ADamagedFileIsMovedAsideAndAFreshStoreWorks) {
+    const auto validStore = [&] {
+        Settings s;
+        s.open(db_);
+        for (int i = 0; i < 200; ++i) s.setString("key" + std::to_string(i), std::string(100, 'v'));
+    };
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"garbage",
+         [&] { std::ofstream(db_, std::ios::binary) << std::string(5000, '\x5a') << "not a database"; }},
+        {"cut header",
+         [&] { std::ofstream(db_, std::ios::binary) << std::string("SQLite format 3\0\x10", 18); }},
+        {"scribbled pages",
+         [&] {
+             validStore();
+             std::fstream f(db_, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096 + 8);
+             f << std::string(8000, '\xa5');
+         }},
+        {"foreign table",
+         [&] {
+             sqlite3* raw = nullptr;
+             sqlite3_open(db_.c_str(), &raw);
+             sqlite3_exec(raw, "CREATE TABLE settings(a); INSERT INTO settings VALUES(1)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(raw);
+         }},
+    };
+    std::size_t copies = 0;
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        fs::remove(db_);
+        fs::remove(db_ + "-wal");
+        fs::remove(db_ + "-shm");
+        damage();
+        const std::string damagedBytes = slurp(db_);
+
+        Settings s;
+        EXPECT_TRUE(s.open(db_));
+        EXPECT_FALSE(s.isMemoryOnly());
+        ASSERT_EQ(s.warnings().size(), 1u);
+        EXPECT_NE(s.warnings()[0].find("moved to"), std::string::npos) << s.warnings()[0];
+        EXPECT_FALSE(s.hasKey("key1"));
+
+        const auto moved = corruptCopies(dir_);
+        ASSERT_EQ(moved.size(), ++copies);  // never over an earlier copy
+        bool found = false;
+        for (const auto& p : moved) {
+            EXPECT_TRUE(isMovedName(p.filename().string()) || p.string().ends_with("-wal") ||
+                        p.string().ends_with("-shm"))
+                << p;
+            found |= slurp(p) == damagedBytes;
+        }
+        EXPECT_TRUE(found) << "the damaged bytes were not kept";
+
+        ASSERT_TRUE(s.setInt("HEART", 2));
+        s.close();
+        Settings again;
+        ASSERT_TRUE(again.open(db_));
+        EXPECT_TRUE(again.warnings().empty());
+        EXPECT_EQ(again.getInt("HEART"), 2);
+        again.close();
+        for (const auto& p : corruptCopies(dir_))
+            if (p.string().ends_with("-wal") || p.string().ends_with("-shm")) fs::remove(p);
+        copies = corruptCopies(dir_).size();
+    }
+}
+
+// Root ignores permission bits, so the child gives up root before it touches the store.
+std::string becomeUnprivileged() {
+    if (::geteuid() != 0) return {};
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return "SKIP cannot drop root";
+    return {};
+}
+
+TEST_F(SettingsTest, AReadOnlyLocationKeepsValuesInMemoryWithOneWarning) {
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        s.setInt("HIGHSCORE", 120);
+        s.setBool("TURN OFF MUSIC", true);
+    }
+    const fs::path fresh = dir_ / "fresh";
+    fs::create_directories(fresh);
+    fs::permissions(dir_, fs::perms(0555));
+    fs::permissions(fresh, fs::perms(0555));
+    fs::permissions(db_, fs::perms(0444));
+
+    const std::string report = inChild([&] {
+        if (std::string why = becomeUnprivileged(); !why.empty()) return why;
+        ChildChecks c;
+        engine::Log::setEcho(false);
+        {
+            Settings s;
+            c.expect(!s.open((fresh / "settings.db").string()), "a fresh store in a read-only folder opened");
+            c.expect(s.isMemoryOnly(), "fresh store is not memory-only");
+            c.expect(!s.setInt("HEART", 4), "a write claimed to reach the disk");
+            c.expect(s.getInt("HEART") == 4 && s.hasKey("HEART"), "value not kept in memory");
+            s.setInt("HEART", 5);
+            c.expect(s.getInt("HEART") == 5, "second value not kept");
+            c.expect(s.warnings().size() == 1,
+                     "fresh: expected one warning, got " + std::to_string(s.warnings().size()));
+        }
+        Settings s;
+        c.expect(!s.open(db_), "a read-only file opened for writing");
+        c.expect(s.getInt("HIGHSCORE") == 120 && s.getBool("TURN OFF MUSIC"),
+                 "the values on disk were not read");
+        c.expect(!s.setInt("HIGHSCORE", 999), "a write claimed to reach the disk");
+        c.expect(s.getInt("HIGHSCORE") == 999, "the new value was not kept in memory");
+        s.setBool("TURN OFF MUSIC", false);
+        c.expect(s.warnings().size() == 1,
+                 "existing: expected one warning, got " + std::to_string(s.warnings().size()));
+        return c.report();
+    });
+    fs::permissions(dir_, fs::perms(0755));
+    fs::permissions(db_, fs::perms(0644));
+    if (report.starts_with("SKIP")) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 120) << "the last good value on disk was lost";
+    EXPECT_TRUE(s.getBool("TURN OFF MUSIC"));
+    EXPECT_TRUE(corruptCopies(dir_).empty());
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsValuesInMemoryAndTheLastGoodValuesSurvive) {
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        s.setInt("HIGHSCORE", 120);
+    }
+    const std::string report = inChild([&] {
+        ChildChecks c;
+        engine::Log::setEcho(false);
+        Settings s;
+        c.expect(s.open(db_), "open failed");
+        // From here on no file may grow: every write hits a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        c.expect(!s.setInt("HIGHSCORE", 500), "a write claimed to reach a full disk");
+        c.expect(s.getInt("HIGHSCORE") == 500, "the value was not kept in memory");
+        c.expect(s.isMemoryOnly(), "not reported as memory-only");
+        c.expect(!s.setInt("HEART", 2), "a second write claimed to reach a full disk");
+        c.expect(s.getInt("HEART") == 2, "the second value was not kept in memory");
+        c.expect(s.warnings().size() == 1,
+                 "expected one warning, got " + std::to_string(s.warnings().size()));
+        return c.report();
+    });
+    EXPECT_EQ(report, "");
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_TRUE(s.warnings().empty());
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 120);
+    EXPECT_FALSE(s.hasKey("HEART"));
+}
+
+TEST_F(SettingsTest, AWriteBlockedByAnotherProcessIsKeptAndSavedLater) {
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    s.setBusyTimeout(20);
+
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(db_.c_str(), &raw);
+        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        writeAll(locked[1], rc == SQLITE_OK ? "y" : "n");
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(release[0], &c, 1);
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    EXPECT_FALSE(s.setInt("HEART", 3));
+    EXPECT_EQ(s.getInt("HEART"), 3);
+    EXPECT_TRUE(s.isMemoryOnly());
+    EXPECT_FALSE(s.setInt("HEART", 4));
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(s.warnings().size(), 1u);
+
+    writeAll(release[1], "x");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+
+    EXPECT_TRUE(s.setInt("HIGHSCORE", 10));
+    EXPECT_FALSE(s.isMemoryOnly());
+    s.close();
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_EQ(s.getInt("HEART"), 4);
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 10);
+}
+
+TEST_F(SettingsTest, UnusableLocationsFallBackToMemory) {
+    std::ofstream(dir_ / "a-file") << "x";
+    fs::create_directories(dir_ / "a-folder.db");
+    for (const std::string& path :
+         {std::string(), (dir_ / "a-file" / "settings.db").string(), (dir_ / "a-folder.db").string()}) {
+        SCOPED_TRACE(path);
+        Settings s;
+        EXPECT_FALSE(s.open(path));
+        EXPECT_TRUE(s.isMemoryOnly());
+        EXPECT_EQ(s.warnings().size(), 1u);
+        EXPECT_FALSE(s.setInt("HEART", 1));
+        EXPECT_EQ(s.getInt("HEART"), 1);
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "a-folder.db"));
+}
+
+}  // namespace
