@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/SpriteFrame.h"
@@ -26,6 +27,7 @@ public:
 
 private:
     std::unordered_map<std::string, Ptr<SpriteFrame>> frames_;
+    mutable std::unordered_set<std::string> reportedMissing_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Ref.h"
 #include "engine/Texture.h"
@@ -20,6 +21,7 @@ public:
 
 private:
     std::unordered_map<std::string, Ptr<Texture>> byPath_;
+    std::unordered_set<std::string> reported_;
 };
 
 }  // namespace engine
