@@ -69,10 +69,9 @@ int main(int argc, char** argv) {
 
     // A script file is checked whole before anything runs; standard input is read as it comes.
     std::unique_ptr<ScriptSource> source;
-    std::string sourceName;
-    if (options.script == "-") {
-        source = std::make_unique<ScriptStream>(std::cin, "-", !options.headless);
-        sourceName = "-";
+    const std::string sourceName = options.script.value_or("");
+    if (sourceName == "-") {
+        source = std::make_unique<ScriptStream>(std::cin, sourceName, !options.headless);
     } else if (options.script) {
         std::vector<ScriptCommand> commands;
         std::string error;
@@ -81,7 +80,6 @@ int main(int argc, char** argv) {
             return 2;
         }
         source = std::make_unique<ScriptFile>(std::move(commands));
-        sourceName = *options.script;
     }
 
     std::filesystem::create_directories(options.dataDir, ec);

@@ -1,0 +1,242 @@
+// The desktop bindings: the local game-services store, the host activity's method table and
+// the native callbacks that post their work to the engine's thread.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <engine/Engine.h>
+
+#include "RecordingGameServices.h"
+#include "app/GameData.h"
+#include "platform/HostActivity.h"
+#include "platform/LocalGameServices.h"
+#include "platform/NativeCallbacks.h"
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "platform" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeIds(const fs::path& file) {
+    std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>Leaderboards</key><array><string>LB0</string><string>LB1</string><string>LB2</string><string>LB3</string></array>
+  <key>Achievements</key><array><string>A0</string><string>A1</string><string>A2</string>
+                                <string>A3</string><string>A4</string><string>A5</string></array>
+</dict></plist>)";
+}
+
+TEST(LocalGameServicesTest, KeepsEverySubmissionWithItsTimeAcrossRuns) {
+    const fs::path dir = scratch("submissions");
+    writeIds(dir / "ids.plist");
+    std::int64_t now = 1000;
+    {
+        LocalGameServices services((dir / "services.db").string(), [&] { return now; });
+        services.loadIdentifiers((dir / "ids.plist").string());
+        services.submitScore(0, 120);
+        now = 2000;
+        services.submitScore(3, 7);
+        services.submitScore(0, 90);
+    }
+    LocalGameServices reopened((dir / "services.db").string(), [] { return 5000; });
+    reopened.submitScore(1, 4);  // numbering goes on after the stored ones
+    const auto all = reopened.submissions();
+    ASSERT_EQ(all.size(), 4u);
+    const struct {
+        int board, score;
+        std::int64_t time;
+        const char* id;
+    } expected[] = {{0, 120, 1000, "LB0"}, {3, 7, 2000, "LB3"}, {0, 90, 2000, "LB0"}, {1, 4, 5000, ""}};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].leaderboard, expected[i].board) << i;
+        EXPECT_EQ(all[i].score, expected[i].score) << i;
+        EXPECT_EQ(all[i].time, expected[i].time) << i;
+        EXPECT_EQ(all[i].identifier, expected[i].id) << i;
+    }
+    EXPECT_EQ(reopened.bestScore(0), 120);
+    EXPECT_EQ(reopened.bestScore(2), std::nullopt);
+}
+
+TEST(LocalGameServicesTest, UnlocksAnAchievementOnceAtItsFirstTime) {
+    const fs::path dir = scratch("unlocks");
+    writeIds(dir / "ids.plist");
+    std::int64_t now = 100;
+    LocalGameServices services((dir / "services.db").string(), [&] { return now; });
+    services.loadIdentifiers((dir / "ids.plist").string());
+    services.unlockAchievement(4);
+    now = 200;
+    services.unlockAchievement(4);
+    services.unlockAchievement(0);
+    const auto unlocks = services.unlocks();
+    ASSERT_EQ(unlocks.size(), 2u);
+    EXPECT_EQ(unlocks[0].achievement, 0);
+    EXPECT_EQ(unlocks[0].time, 200);
+    EXPECT_EQ(unlocks[0].identifier, "A0");
+    EXPECT_EQ(unlocks[1].achievement, 4);
+    EXPECT_EQ(unlocks[1].time, 100);
+    EXPECT_EQ(unlocks[1].identifier, "A4");
+}
+
+TEST(LocalGameServicesTest, ActivityListsEveryRequestSinceTheLastTake) {
+    const fs::path dir = scratch("activity");
+    LocalGameServices services((dir / "services.db").string());
+    services.submitScore(2, 5);
+    services.unlockAchievement(4);
+    services.unlockAchievement(4);
+    services.showLeaderboards();
+    services.showAchievements();
+    auto activity = services.takeActivity();
+    EXPECT_EQ(activity.submitted, (std::vector<std::pair<int, int>>{{2, 5}}));
+    EXPECT_EQ(activity.unlocked, (std::vector<int>{4, 4}));
+    EXPECT_EQ(activity.opened, (std::vector<std::string>{"leaderboards", "achievements"}));
+    activity = services.takeActivity();
+    EXPECT_TRUE(activity.submitted.empty() && activity.unlocked.empty() && activity.opened.empty());
+}
+
+TEST(LocalGameServicesTest, AMissingOrBrokenIdentifiersFileLeavesNoIdentifiers) {
+    const fs::path dir = scratch("ids");
+    LocalGameServices services((dir / "services.db").string());
+    services.loadIdentifiers((dir / "absent.plist").string());
+    std::ofstream(dir / "broken.plist") << "<plist><dict><key>Leaderboards</key><array>";
+    services.loadIdentifiers((dir / "broken.plist").string());
+    EXPECT_TRUE(services.leaderboardIds().empty());
+    services.submitScore(0, 3);
+    ASSERT_EQ(services.submissions().size(), 1u);
+    EXPECT_EQ(services.submissions()[0].identifier, "");
+}
+
+class HostActivityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto fake = std::make_unique<RecordingGameServices>();
+        services_ = fake.get();
+        Platform::install(std::move(fake));
+        HostActivity::instance().clear();
+        HostActivity::instance().defineDesktopMethods();
+    }
+    void TearDown() override {
+        HostActivity::instance().clear();
+        Platform::reset();
+    }
+    RecordingGameServices* services_ = nullptr;
+};
+
+TEST_F(HostActivityTest, ALookupFailsForAnUnknownNameOrAnotherSignature) {
+    auto& host = HostActivity::instance();
+    EXPECT_NE(host.find("isGPGSupported", "()Z"), nullptr);
+    EXPECT_EQ(host.find("isGPGSupported", "()I"), nullptr);
+    EXPECT_EQ(host.find("noSuchMethod", "()V"), nullptr);
+
+    const std::uint64_t from = engine::Log::nextIndex();
+    EXPECT_EQ(host.call("openLeaderboard", "()V"), std::nullopt);
+    const auto lines = engine::Log::since(from);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("openLeaderboard"), std::string::npos);
+    EXPECT_TRUE(services_->calls.empty());
+
+    host.clear();
+    EXPECT_EQ(host.call("isGPGSupported", "()Z"), std::nullopt);
+}
+
+TEST_F(HostActivityTest, DesktopMethodsReachTheGameServices) {
+    auto& host = HostActivity::instance();
+    EXPECT_EQ(host.call("isGPGSupported", "()Z"), 1);
+    host.call("openLeaderboard", "(I)V", 2);
+    host.call("submitScoreToLeaderboard", "(I)V", 77);
+    host.call("openLeaderboardUI", "()V");
+    host.call("openAchievement", "(I)V", 5);
+    host.call("updateAchievement", "(I)V", 50);
+    host.call("updateAchievement", "(I)V", 100);
+    host.call("showAchievements", "()V");
+    const std::vector<std::string> expected = {"submit 2 77", "show leaderboards", "unlock 5",
+                                               "show achievements"};
+    EXPECT_EQ(services_->calls, expected);
+
+    bool exited = false;
+    host.exitHandler = [&] { exited = true; };
+    host.call("exitGame", "()V");
+    EXPECT_TRUE(exited);
+    host.exitHandler = nullptr;
+}
+
+class NativeCallbacksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Runtime::instance().reset();
+        GameData::isCacheRewardVideo = false;
+        GameData::didCompleteReward = false;
+        GameData::Heart = 0;
+        auto fake = std::make_unique<RecordingGameServices>();
+        services_ = fake.get();
+        Platform::install(std::move(fake));
+    }
+    void TearDown() override {
+        NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
+        Platform::reset();
+        engine::Runtime::instance().reset();
+    }
+    RecordingGameServices* services_ = nullptr;
+};
+
+TEST_F(NativeCallbacksTest, CallbacksFromAnotherThreadRunOnTheEngineThreadInOrderAtTheNextFrame) {
+    std::vector<std::string> ran;
+    std::vector<std::thread::id> threads;
+    const auto record = [&](const char* what) {
+        return [&, what] {
+            ran.emplace_back(what);
+            threads.push_back(std::this_thread::get_id());
+        };
+    };
+    NativeCallbacks::setHandlers({record("cached"), record("viewed"), record("dismissed"), record("score")});
+    std::thread host([] {
+        for (int i = 0; i < 50; ++i) {
+            NativeCallbacks::didCacheRewardVideo(true);
+            NativeCallbacks::rewardVideowasViewedChartboost(true);
+            NativeCallbacks::didDismissRewardVideo(false);
+            NativeCallbacks::callCppCallback();
+        }
+    });
+    host.join();
+    EXPECT_TRUE(ran.empty());  // nothing runs before the engine's next frame
+
+    engine::Runtime::instance().stepFrame();
+    ASSERT_EQ(ran.size(), 200u);
+    for (std::size_t i = 0; i < ran.size(); i += 4) {
+        EXPECT_EQ(ran[i], "cached");
+        EXPECT_EQ(ran[i + 1], "viewed");
+        EXPECT_EQ(ran[i + 2], "dismissed");
+        EXPECT_EQ(ran[i + 3], "score");
+    }
+    for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(NativeCallbacksTest, DefaultHandlersCarryTheAdEventsIntoGameData) {
+    NativeCallbacks::didCacheRewardVideo(true);
+    engine::Runtime::instance().stepFrame();
+    EXPECT_TRUE(GameData::isCacheRewardVideo);
+
+    NativeCallbacks::rewardVideowasViewedChartboost(true);
+    engine::Runtime::instance().stepFrame();
+    EXPECT_TRUE(GameData::didCompleteReward);
+    EXPECT_EQ(GameData::Heart, 2);
+    EXPECT_EQ(services_->calls, std::vector<std::string>{"unlock 3"});
+
+    NativeCallbacks::didDismissRewardVideo(true);
+    engine::Runtime::instance().stepFrame();
+    EXPECT_FALSE(GameData::didCompleteReward);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The scripted runner's parts: the command line, script lines and their errors, the runner's
+// timing of commands over simulated frames, streamed scripts, and the JSON writer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <engine/Engine.h>
+
+#include "automation/CommandLine.h"
+#include "automation/JsonWriter.h"
+#include "automation/ScriptFile.h"
+#include "automation/ScriptParser.h"
+#include "automation/ScriptRunner.h"
+#include "automation/ScriptStream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using K = ScriptCommand::Kind;
+
+// --- command line ------------------------------------------------------------------------
+
+TEST(CommandLineTest, ReadsEveryOptionInBothSpellings) {
+    const auto r = CommandLine::parse(
+        {"--headless", "--script", "-", "--seed=7", "--data-dir", "/d", "--assets=/a", "--mode", "hard",
+         "--level=3", "--autoplay", "--record", "r.txt", "--window", "500x756", "--fullscreen"},
+        "/default-data", "/default-assets");
+    ASSERT_EQ(r.error, "");
+    const Options& o = r.options;
+    EXPECT_TRUE(o.headless && o.autoplay && o.fullscreen);
+    EXPECT_EQ(o.script, "-");
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.assets, "/a");
+    EXPECT_EQ(o.mode, 2);
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.record, "r.txt");
+    EXPECT_EQ(o.windowWidth, 500);
+    EXPECT_EQ(o.windowHeight, 756);
+
+    const auto defaults = CommandLine::parse({}, "/default-data", "/default-assets");
+    EXPECT_EQ(defaults.options.dataDir, "/default-data");
+    EXPECT_EQ(defaults.options.assets, "/default-assets");
+    EXPECT_FALSE(defaults.options.headless || defaults.options.seed || defaults.options.script);
+}
+
+TEST(CommandLineTest, ABadOptionGivesOneLineNamingIt) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "--bogus"},           {{"--seed"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},       {{"--seed", "12x"}, "--seed"},
+        {{"--mode", "insane"}, "--mode"},   {{"--level", "6"}, "--level"},
+        {{"--level", "0"}, "--level"},      {{"--window", "500"}, "--window"},
+        {{"--window", "0x10"}, "--window"}, {{"--headless=yes"}, "--headless"},
+        {{"--script="}, "--script"},        {{"stray"}, "stray"},
+    };
+    for (const auto& [args, option] : cases) {
+        const auto r = CommandLine::parse(args, "d", "a");
+        EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
+// --- script lines ---------------------------------------------------------------------------
+
+TEST(ScriptParserTest, ParsesEachCommand) {
+    ScriptParser p("s.txt");
+    EXPECT_FALSE(p.feed("   # only a comment"));
+    EXPECT_FALSE(p.feed(""));
+    auto seed = p.feed("seed 42");
+    ASSERT_TRUE(seed);
+    EXPECT_EQ(seed->kind, K::Seed);
+    EXPECT_EQ(seed->count, 42u);
+    EXPECT_EQ(seed->line, 3);
+
+    const auto one = [&p](const char* line) {
+        auto c = p.feed(line);
+        EXPECT_TRUE(c) << line << ": " << p.error();
+        return c.value_or(ScriptCommand{});
+    };
+    EXPECT_EQ(one("wait 0.5").count, 30u);
+    EXPECT_EQ(one("wait 0.01").count, 1u);  // 0.6 of a frame rounds to one
+    EXPECT_EQ(one("wait 0").count, 0u);
+    EXPECT_EQ(one("frames 12  # a comment after").count, 12u);
+    const auto down = one("down 87.5 337.25 3");
+    EXPECT_EQ(down.kind, K::Down);
+    EXPECT_FLOAT_EQ(down.x, 87.5f);
+    EXPECT_FLOAT_EQ(down.y, 337.25f);
+    EXPECT_EQ(down.id, 3);
+    EXPECT_EQ(one("up 1 2").id, 0);
+    EXPECT_EQ(one("tap 10 20").kind, K::Tap);
+    EXPECT_EQ(one("tap-target 3").id, 3);
+    EXPECT_EQ(one("key escape").key, engine::Key::Escape);
+    EXPECT_EQ(one("key d").key, engine::Key::D);
+    EXPECT_EQ(one("screenshot out/the menu.png").text, "out/the menu.png");
+    const auto host = one("host ad-viewed thread");
+    EXPECT_EQ(host.callback, ScriptCommand::Callback::AdViewed);
+    EXPECT_TRUE(host.fromThread);
+    EXPECT_FALSE(one("host score-ready").fromThread);
+    EXPECT_EQ(one("background").kind, K::Background);
+    EXPECT_EQ(one("quit").kind, K::Quit);
+}
+
+TEST(ScriptParserTest, ABadLineIsNamedAsFileAndLine) {
+    const char* bad[] = {
+        "bogus",        "wait",         "wait -1",    "wait soon", "wait inf",    "frames 1.5",
+        "frames -2",    "tap 1",        "tap 1 2 3",  "down a b",  "down 1 2 -1", "move 1 2 3 4",
+        "tap-target 4", "tap-target x", "key nosuch", "key",       "host foo",    "host ad-ready later",
+        "dump now",     "quit 1",       "screenshot", "seed 5",    "seed x",
+    };
+    for (const char* line : bad) {
+        ScriptParser p("dir/run.txt");
+        p.feed("# first");
+        p.feed("dump");  // so that "seed" is no longer the first command
+        EXPECT_FALSE(p.feed(line));
+        EXPECT_TRUE(p.failed()) << line;
+        EXPECT_EQ(p.error().rfind("dir/run.txt:3: ", 0), 0u) << line << " -> " << p.error();
+    }
+}
+
+TEST(ScriptParserTest, AFileIsCheckedWholeAndItsFirstBadLineReported) {
+    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "script-parse";
+    fs::create_directories(dir);
+    const std::string path = (dir / "bad.txt").string();
+    std::ofstream(path) << "seed 1\nframes 2\n\ndump\nwait x\nbogus\n";
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(ScriptParser::parseFile(path, commands, error));
+    EXPECT_EQ(error.rfind(path + ":5: ", 0), 0u) << error;
+
+    std::ofstream(path) << "seed 1\nframes 2\n\ndump\n";
+    commands.clear();
+    EXPECT_TRUE(ScriptParser::parseFile(path, commands, error));
+    EXPECT_EQ(commands.size(), 3u);
+
+    EXPECT_FALSE(ScriptParser::parseFile((dir / "absent.txt").string(), commands, error));
+    EXPECT_NE(error.find("absent.txt"), std::string::npos);
+}
+
+// --- the runner on simulated frames ------------------------------------------------------------
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Runtime::instance().reset();
+        listener_ = engine::TouchAllAtOnceListener::create();
+        const auto record = [this](const char* phase) {
+            return [this, phase](const std::vector<engine::Touch*>& touches) {
+                for (auto* t : touches)
+                    events_.push_back(std::to_string(engine::Runtime::instance().frameCount()) + " " + phase +
+                                      " " + std::to_string(static_cast<int>(t->location.x)) + "," +
+                                      std::to_string(static_cast<int>(t->location.y)));
+            };
+        };
+        listener_->onTouchesBegan = record("began");
+        listener_->onTouchesMoved = record("moved");
+        listener_->onTouchesEnded = record("ended");
+        engine::Runtime::instance().events().addListenerWithFixedPriority(listener_, 1);
+    }
+    void TearDown() override { engine::Runtime::instance().reset(); }
+
+    ScriptRunner::Hooks hooks() {
+        ScriptRunner::Hooks h;
+        h.dump = [] { return "dump@" + std::to_string(engine::Runtime::instance().frameCount()); };
+        h.enterBackground = [this] { events_.push_back("background"); };
+        h.enterForeground = [this] { events_.push_back("foreground"); };
+        return h;
+    }
+    // Runs the script the way the host does: beforeStep, then one frame, until it says stop.
+    int run(ScriptSource& source, const std::string& name = "s") {
+        ScriptRunner runner(source, name, hooks(), out_, err_, false);
+        for (int guard = 0; runner.beforeStep() && guard < 100000; ++guard)
+            engine::Runtime::instance().stepFrame();
+        return runner.exitCode();
+    }
+    static std::vector<ScriptCommand> parse(const std::string& text) {
+        ScriptParser p("s");
+        std::vector<ScriptCommand> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (auto c = p.feed(line)) out.push_back(*c);
+        EXPECT_FALSE(p.failed()) << p.error();
+        return out;
+    }
+
+    engine::TouchAllAtOnceListener* listener_ = nullptr;
+    std::vector<std::string> events_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(ScriptRunnerTest, CommandsRunBetweenFramesAndInputArrivesAtTheNextFrame) {
+    ScriptFile script(
+        parse("dump\nframes 3\ndump\ndown 10 20\nwait 0.05\nmove 11 21\nup 12 22\ndump\n"
+              "tap 30 40\ndump\nframes 1\nbackground\nforeground\ndump\n"));
+    EXPECT_EQ(run(script), 0);
+    EXPECT_EQ(out_.str(), "dump@0\ndump@3\ndump@6\ndump@7\ndump@8\n");
+    const std::vector<std::string> expected = {"4 began 10,20", "7 moved 11,21", "7 ended 12,22",
+                                               "7 began 30,40", "8 ended 30,40", "background",
+                                               "foreground"};
+    EXPECT_EQ(events_, expected);
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(ScriptRunnerTest, QuitStopsAtOnce) {
+    ScriptFile script(parse("frames 2\nquit\ndump\n"));
+    EXPECT_EQ(run(script), 0);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(engine::Runtime::instance().frameCount(), 2u);
+}
+
+TEST_F(ScriptRunnerTest, TapTargetWithoutAHudFailsWithAClearError) {
+    ScriptFile script(parse("frames 1\ntap-target 2\ndump\n"));
+    EXPECT_EQ(run(script, "t.txt"), 1);
+    EXPECT_EQ(err_.str(), "t.txt:2: tap-target: no HUD\n");
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(ScriptRunnerTest, AStreamedScriptAnswersUntilItsBadLine) {
+    std::istringstream in("dump\nframes 2\ndump\nfly away\ndump\n");
+    ScriptStream stream(in, "-", false);
+    EXPECT_EQ(run(stream), 2);
+    EXPECT_EQ(out_.str(), "dump@0\ndump@2\n");
+    EXPECT_EQ(err_.str().rfind("-:4: ", 0), 0u) << err_.str();
+}
+
+TEST_F(ScriptRunnerTest, ALeadingSeedIsTakenBeforeTheRunAndALaterOneIsNot) {
+    ScriptFile seeded(parse("# replay\nseed 99\ndump\n"));
+    ScriptRunner runner(seeded, "s", hooks(), out_, err_, false);
+    EXPECT_EQ(runner.takeLeadingSeed(), 99u);
+
+    std::istringstream in("dump\n");
+    ScriptStream unseeded(in, "-", false);
+    ScriptRunner other(unseeded, "-", hooks(), out_, err_, false);
+    EXPECT_EQ(other.takeLeadingSeed(), std::nullopt);
+    other.beforeStep();
+    EXPECT_EQ(out_.str(), "dump@0\n");  // the command looked at is not lost
+}
+
+// --- JSON ---------------------------------------------------------------------------------
+
+TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
+    EXPECT_EQ(JsonWriter::quote("plain"), "\"plain\"");
+    EXPECT_EQ(JsonWriter::quote("a\"b\\c\n\t\r"), R"("a\"b\\c\n\t\r")");
+    EXPECT_EQ(JsonWriter::quote(std::string("\x01\x1f\x7f", 3)), R"("\u0001\u001f\u007f")");
+    EXPECT_EQ(JsonWriter::quote(std::string("nul\0x", 5)), R"("nul\u0000x")");
+    EXPECT_EQ(JsonWriter::quote("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBA"),
+              "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBA\"");
+    // A stray continuation byte, a cut sequence, an overlong form and a surrogate.
+    EXPECT_EQ(JsonWriter::quote("a\x80z"), "\"a\xEF\xBF\xBDz\"");
+    EXPECT_EQ(JsonWriter::quote("a\xE2\x82"), "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(JsonWriter::quote("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(JsonWriter::quote("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+}
+
+TEST(JsonWriterTest, PlacesSeparatorsAndWritesNumbersShortAndFinite) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("a").value(1).key("b").beginArray().value(0.7f).value(-512.0).value(1.0 / 3.0).endArray();
+    json.key("c").beginObject().endObject();
+    json.key("d").beginArray().beginArray().value(0).value(120).endArray().beginArray().endArray().endArray();
+    json.key("e").value(std::numeric_limits<double>::quiet_NaN());
+    json.key("f").value(std::numeric_limits<float>::infinity());
+    json.key("g").null().key("h").value(true).key("i").value(std::uint64_t{18446744073709551615u});
+    json.endObject();
+    EXPECT_EQ(json.str(), R"({"a":1,"b":[0.7,-512,0.3333333333333333],"c":{},"d":[[0,120],[]],"e":null,)"
+                          R"("f":null,"g":null,"h":true,"i":18446744073709551615})");
+}
+
+}  // namespace
