@@ -47,7 +47,8 @@ public:
     void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     ParticleSystem() = default;
 
 public:
@@ -73,8 +74,10 @@ public:
         Color4F startColor, startColorVar, endColor, endColorVar;
         BlendMode blend = BlendMode::Normal;
         Vec2 gravity;
-        float speed = 0, speedVar = 0, radialAccel = 0, radialAccelVar = 0, tangentialAccel = 0, tangentialAccelVar = 0;
-        float startRadius = 0, startRadiusVar = 0, endRadius = 0, endRadiusVar = 0, rotatePerSecond = 0, rotatePerSecondVar = 0;
+        float speed = 0, speedVar = 0, radialAccel = 0, radialAccelVar = 0, tangentialAccel = 0,
+              tangentialAccelVar = 0;
+        float startRadius = 0, startRadiusVar = 0, endRadius = 0, endRadiusVar = 0, rotatePerSecond = 0,
+              rotatePerSecondVar = 0;
     };
     const Config& config() const { return config_; }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -82,6 +85,7 @@ public:
 private:
     /// Adds one particle born at origin (in the space of the position type).
     void emit(Vec2 origin);
+    float firstDue() const;
 
     Config config_;
     Ptr<Texture> texture_;

@@ -115,7 +115,7 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     rate_ = c.life > 0 ? static_cast<float>(c.maxParticles) / c.life : 0.0f;
     duration_ = c.duration;
     elapsed_ = 0;
-    emitCounter_ = 0;
+    emitCounter_ = firstDue();
     emitted_ = 0;
     active_ = true;
     particles_.reserve(max_);
@@ -137,7 +137,10 @@ bool ParticleSystem::initWithFile(const std::string& file) {
         else if (renderer)
             texture_ = renderer->loadTextureFromMemory(bytes->data(), bytes->size(), file);
     } else if (!texture_) {
-        Log::error(kTag, "particle file %s: picture %s not found", file.c_str(), name.c_str());
+        if (name.empty())
+            Log::error(kTag, "particle file %s names no picture", file.c_str());
+        else
+            Log::error(kTag, "particle file %s: picture %s not found", file.c_str(), name.c_str());
     }
     return true;
 }
@@ -148,10 +151,16 @@ void ParticleSystem::stopSystem() {
     emitCounter_ = 0;
 }
 
+// The first particle is due at once: a burst shows on the frame it starts, however low its
+// rate, and later ones follow at the rate.
+float ParticleSystem::firstDue() const {
+    return rate_ > 0 ? 1 / rate_ : 0;
+}
+
 void ParticleSystem::resetSystem() {
     active_ = max_ > 0;
     elapsed_ = 0;
-    emitCounter_ = 0;
+    emitCounter_ = firstDue();
     particles_.clear();
 }
 
