@@ -165,7 +165,9 @@ TEST(PlistTest, MalformedDocumentsGiveNullAndOneLogLineNamingTheSource) {
         {"too-deep", wrap(deep)},
         {"nul-inside", std::string("<plist><string>a\0b", 19) + "</string></plist>"},
     };
-    for (const auto& [name, text] : cases) {
+    for (const auto& c : cases) {
+        const std::string& name = c.first;
+        const std::string& text = c.second;
         PlistValue v = PlistValue::integer(1);
         const auto lines = logged([&] { v = parsePlist(text, name + ".plist"); });
         EXPECT_TRUE(v.isNull()) << name;
