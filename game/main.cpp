@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
         return runner->exitCode() != 0 ? runner->exitCode() : code;
     }
     if (options.headless) {
-        const int code = host.run([](std::uint64_t) {
-            return !gameHasEnded() && engine::Runtime::instance().totalTime() < kUnscriptedLimitSeconds;
+        const std::uint64_t limit = ScriptParser::framesFor(kUnscriptedLimitSeconds);
+        const int code = host.run([limit](std::uint64_t) {
+            return !gameHasEnded() && engine::Runtime::instance().frameCount() < limit;
         });
         std::cout << dump.capture() << std::endl;
         return code;
