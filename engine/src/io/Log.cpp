@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <new>
 
 namespace engine {
 namespace {
@@ -18,9 +19,11 @@ struct LogState {
     bool echo = true;
 };
 
+// Never destroyed: destructors of other singletons may still log during static teardown.
 LogState& state() {
-    static LogState s;
-    return s;
+    alignas(LogState) static unsigned char storage[sizeof(LogState)];
+    static LogState* const s = ::new (storage) LogState();
+    return *s;
 }
 
 const char* priorityName(LogPriority p) {
