@@ -13,12 +13,16 @@
 
 #include <engine/Engine.h>
 
+#include "LevelTestWorld.h"
 #include "automation/CommandLine.h"
 #include "automation/JsonWriter.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
+#include "automation/StateDump.h"
+#include "level/BaseGameScene.h"
+#include "services/LanterraAudioPlayer.h"
 
 namespace {
 
@@ -270,6 +274,69 @@ TEST(JsonWriterTest, PlacesSeparatorsAndWritesNumbersShortAndFinite) {
     json.endObject();
     EXPECT_EQ(json.str(), R"({"a":1,"b":[0.7,-512,0.3333333333333333],"c":{},"d":[[0,120],[]],"e":null,)"
                           R"("f":null,"g":null,"h":true,"i":18446744073709551615})");
+}
+
+// --- the state dump ---------------------------------------------------------------------------
+
+class StateDumpTest : public LevelTestWorld {};
+
+TEST_F(StateDumpTest, TheSceneIsNamedByItsLayers) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"GameScene_NAME", "level"}, {"GameMenu_NAME", "menu"}, {"HUD_NAME", ""}, {"Other", ""}};
+    for (const auto& [layer, kind] : cases) {
+        engine::Scene* s = engine::Scene::create();
+        s->addChild(engine::Layer::create(), 0, layer);
+        EXPECT_EQ(StateDump::sceneKind(s), kind) << layer;
+    }
+    EXPECT_EQ(StateDump::sceneKind(nullptr), "");
+}
+
+TEST_F(StateDumpTest, LevelFieldsComeFromTheRunningLevelLayer) {
+    addCharacterFrames();
+    writeLevelPictures(1, 1134);
+    StateDump dump;
+    EXPECT_NE(dump.capture().find("\"level\":null"), std::string::npos);
+
+    BaseGameScene* level = BaseGameScene::create();
+    ASSERT_NE(level, nullptr);
+    scene->addChild(level, 5);
+    for (float x : {87.5f, 272.5f, 457.5f, 642.5f}) level->setPositionXToAppear(x);
+    level->startGame();
+    stepSeconds(0.5);
+    ASSERT_FALSE(level->characters.empty());
+    LanterraAudioPlayer::getInstance()->playMiss();
+    engine::Log::debug("test", "a line with \"quotes\"");
+
+    const std::string text = dump.capture();
+    const Enity* wolf = level->characters[0];
+    JsonWriter expected;
+    expected.beginObject()
+        .key("kind")
+        .value("Wolf")
+        .key("x")
+        .value(wolf->getPositionX())
+        .key("y")
+        .value(wolf->getPositionY())
+        .key("screenY")
+        .value(wolf->getPositionY() + level->getPositionY())
+        .key("w")
+        .value(wolf->getBoundingBox().size.width)
+        .key("h")
+        .value(wolf->getBoundingBox().size.height)
+        .key("dead")
+        .value(false)
+        .endObject();
+    for (const std::string& part :
+         {std::string("\"scene\":\"level\""), std::string("\"lanes\":[87.5,272.5,457.5,642.5]"),
+          expected.str(), std::string("\"effects\":[\"sound/sound_miss.mp3\"]"),
+          std::string("\"a line with \\\"quotes\\\"\"")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_LT(level->getPositionY(), 0.0f);  // the path has scrolled, so screenY differs from y
+
+    // What happened is told once: the next dump starts a new record.
+    const std::string next = dump.capture();
+    EXPECT_NE(next.find("\"effects\":[]"), std::string::npos) << next;
+    EXPECT_NE(next.find("\"log\":[]"), std::string::npos) << next;
 }
 
 }  // namespace
