@@ -118,7 +118,6 @@ std::string textOf(const pugi::xml_node& node) {
 }
 
 struct Converter {
-    const std::string& source;
     bool tooDeep = false;
 
     // Null for elements that are not property-list values (they are skipped by the caller).
@@ -347,7 +346,7 @@ PlistValue parsePlist(std::string_view xml, const std::string& sourceName) {
                   root.name());
         return {};
     }
-    Converter converter{sourceName};
+    Converter converter;
     for (const pugi::xml_node& child : root.children()) {
         if (child.type() != pugi::node_element) continue;
         PlistValue v = converter.value(child, 1);
