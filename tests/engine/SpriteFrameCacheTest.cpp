@@ -129,8 +129,10 @@ TEST_F(SpriteFrameCacheTest, Format2WithRotatedAndTrimmedFrames) {
 }
 
 TEST_F(SpriteFrameCacheTest, Format3WithAliasesAndLooseGeometryStrings) {
-    write("sheet.png", pngHeader(512, 512));
-    write("sheet.plist",
+    // The list sits outside the search folders; its texture is found beside it.
+    fs::create_directories(dir_ / "sheets");
+    write("sheets/sheet.png", pngHeader(512, 512));
+    write("sheets/sheet.plist",
           plist(R"(
 <key>go_1.png</key><dict>
   <key>aliases</key><array><string>go_first.png</string><string>start.png</string></array>
@@ -151,13 +153,14 @@ TEST_F(SpriteFrameCacheTest, Format3WithAliasesAndLooseGeometryStrings) {
                 "<key>textureFileName</key><string>sheet.png</string>"));
 
     SpriteFrameCache& cache = SpriteFrameCache::instance();
-    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist", "sheet.png"));
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/sheet.plist"));
     const SpriteFrame* first = cache.getSpriteFrameByName("go_1.png");
     expectFrame(first, Rect(10, 20, 40, 50), true, Vec2(1.5f, -2), Size(44, 56));
     EXPECT_EQ(cache.getSpriteFrameByName("go_first.png"), first);
     EXPECT_EQ(cache.getSpriteFrameByName("start.png"), first);
     expectFrame(cache.getSpriteFrameByName("go_2.png"), Rect(60, 20, 30, 30), false, Vec2(), Size(30, 30));
     EXPECT_EQ(cache.frameNames().size(), 4u);
+    EXPECT_EQ(first->getTexture()->width(), 512);
 }
 
 TEST_F(SpriteFrameCacheTest, OldFormatZero) {
@@ -190,7 +193,7 @@ TEST_F(SpriteFrameCacheTest, UnreadableListsFailWithOneLineNamingTheFileAndKeepC
     write("fake.plist", plist("<key>y.png</key><dict><key>frame</key><string>{{0,0},{1,1}}</string></dict>",
                               "<key>textureFileName</key><string>fake.png</string>"));
     SpriteFrameCache& cache = SpriteFrameCache::instance();
-    ASSERT_TRUE(cache.addSpriteFramesWithFile("good.plist"));
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("good.plist", "good.png"));
 
     for (const char* name :
          {"missing.plist", "broken.plist", "noframes.plist", "notexture.plist", "fake.plist"}) {
