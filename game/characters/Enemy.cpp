@@ -7,7 +7,9 @@
 void Enemy::update(float) {
     engine::Node* parent = getParent();
     if (!parent || getPositionY() >= std::abs(parent->getPositionY())) return;
+    // One already killed (flying away) has been paid for by the tap; it costs nothing more.
+    const bool escaped = !deathFlag;
     removeFromParentAndCleanup(true);
     deathFlag = true;
-    GameData::ruinLife(1);
+    if (escaped) GameData::ruinLife(1);
 }

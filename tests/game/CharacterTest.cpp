@@ -87,6 +87,17 @@ TEST_F(CharacterTest, BottomEdgeCostsALifeOnlyForEnemiesWithoutTheUltimate) {
     }
 }
 
+TEST_F(CharacterTest, KilledEnemyPassingTheBottomCostsNothing) {
+    GameData::Life = 3;
+    path->setPositionY(-500);
+    engine::Ptr<Enity> wolf = Wolf::create(path);
+    wolf->setPosition(100, 502);
+    wolf->death();
+    step(1);  // still in the fly-away's opening delay, it descends past the edge
+    EXPECT_EQ(wolf->getParent(), nullptr);
+    EXPECT_EQ(GameData::Life, 3);
+}
+
 TEST_F(CharacterTest, FlyAwayFlagsAtOnceAndRemovesAfterThreeTenths) {
     const int seed = 77;
     engine::Random::seed(seed);

@@ -365,6 +365,36 @@ TEST_F(LevelSceneTest, DeadCharactersLeaveTheListOnTheNextUpdate) {
     EXPECT_EQ(wolf->getParent(), level) << "still flying away";
 }
 
+TEST_F(LevelSceneTest, ItemFallsAtItsSpeedAndIsLostAtTheBottomForFree) {
+    struct Drop : Item {
+        static Drop* create(engine::Node* parent) {
+            auto* item = engine::make<Drop>();
+            item->initWithSpriteFrameName("zone.png");
+            item->initOptions();
+            parent->addChild(item, 10);
+            return item;
+        }
+    };
+    RecordingScene* level = buildLevel();
+    level->setPositionY(-400);  // the bottom edge is at 400 in the layer
+    GameData::Life = 4;
+    engine::Ptr<Drop> item = Drop::create(level);
+    item->setPosition(100, 560);
+    step(30);
+    EXPECT_NEAR(item->getPositionY(), 410, 0.01f);
+    EXPECT_FALSE(item->isDisappear());
+    step(3);
+    EXPECT_TRUE(item->isDisappear());
+    EXPECT_EQ(item->getParent(), nullptr);
+    EXPECT_EQ(GameData::Life, 4);
+
+    engine::Ptr<Drop> taken = Drop::create(level);
+    taken->setPosition(100, 900);
+    taken->get();
+    EXPECT_TRUE(taken->isDisappear());
+    EXPECT_EQ(taken->getParent(), nullptr);
+}
+
 TEST_F(LevelSceneTest, DestructionIsLogged) {
     const std::uint64_t from = engine::Log::nextIndex();
     RecordingScene* level = buildLevel();
