@@ -72,7 +72,7 @@ void Runtime::stepFrame(double dt) {
     Scheduler::instance().update(dt);
 
     const bool wasFading = impl_->director.isFading();
-    impl_->director.step(dt);
+    impl_->director.step(dt, time_);
     if (!wasFading && impl_->director.isFading()) dispatcher_->forgetTouches();
 
     if (renderer_ && drawEnabled_) drawNow();
@@ -106,11 +106,11 @@ void Runtime::runWithScene(Scene* scene) {
 }
 
 void Runtime::replaceScene(Scene* scene) {
-    impl_->director.request(scene, 0);
+    impl_->director.request(scene, 0, time_);
 }
 
 void Runtime::replaceSceneWithFade(Scene* scene, float duration) {
-    impl_->director.request(scene, duration > 0 ? toSeconds(duration) : 0);
+    impl_->director.request(scene, duration > 0 ? toSeconds(duration) : 0, time_);
 }
 
 Scene* Runtime::runningScene() const {

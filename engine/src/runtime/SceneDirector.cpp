@@ -19,16 +19,16 @@ void SceneDirector::runWithScene(Scene* scene) {
         scene->onEnter();
         return;
     }
-    request(scene, 0);
+    request(scene, 0, 0);
 }
 
-void SceneDirector::request(Scene* scene, double fade) {
+void SceneDirector::request(Scene* scene, double fade, double now) {
     if (!scene) return;
     if (scene == running_.get() || scene == incoming_.get()) return;
-    pending_ = Request{Ptr<Scene>(scene), fade};
+    pending_ = Request{Ptr<Scene>(scene), fade, now};
 }
 
-void SceneDirector::step(double dt) {
+void SceneDirector::step(double dt, double now) {
     if (fading_) {
         elapsed_ += dt;
         if (!incomingShown_ && reached(elapsed_, duration_ / 2)) {
@@ -53,7 +53,8 @@ void SceneDirector::step(double dt) {
     }
     incoming_ = next.scene;
     duration_ = next.fade;
-    elapsed_ = 0;
+    // A fade asked for during a fade starts when that one ends.
+    elapsed_ = std::clamp(now - next.askedAt, 0.0, dt);
     fading_ = true;
     incomingShown_ = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The running scene and its replacement: at once, or through a fade through black.
 //
-// A fade of d seconds starts at the transitions step of the frame it was asked for. The
+// A fade of d seconds counts from the moment it was asked for (a request from inside a frame
+// starts at that frame's time; one made between frames counts the next frame's time). The
 // outgoing scene stays the running one and keeps running until the fade ends; the incoming
 // scene enters (onEnter) at d/2, when it becomes the one shown; at d the outgoing scene
 // leaves (onExit, clean-up) and is released, so it is destroyed at the end of that frame.
@@ -18,10 +19,11 @@ class SceneDirector {
 public:
     /// Shows the first scene at once (or replaces the running one at the next step).
     void runWithScene(Scene* scene);
-    /// Asks for a replacement at the next transitions step; fade <= 0: at once.
-    void request(Scene* scene, double fade);
-    /// The transitions step of one frame of dt seconds.
-    void step(double dt);
+    /// Asks for a replacement at the next transitions step; fade <= 0: at once. now: the
+    /// runtime's time when asked.
+    void request(Scene* scene, double fade, double now);
+    /// The transitions step of one frame of dt seconds that ends at now.
+    void step(double dt, double now);
 
     Scene* running() const { return running_.get(); }
     /// The scene to draw: the incoming one from the middle of a fade on.
@@ -36,6 +38,7 @@ private:
     struct Request {
         Ptr<Scene> scene;
         double fade;
+        double askedAt;
     };
     static void leave(Scene* scene);
 
