@@ -1,0 +1,191 @@
+// The frame loop: the order of a frame's work, posts from other threads, stopping the loop,
+// the view's mapping and the runtime's reset.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/NullBackends.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gJournal = nullptr;
+
+void note(const std::string& what) {
+    gJournal->push_back(what);
+}
+
+class Updater : public Node {
+public:
+    void update(float) override { note("update"); }
+};
+
+class EnteringScene : public Scene {
+public:
+    void onEnter() override {
+        Scene::onEnter();
+        note("transition");
+    }
+};
+
+class Doomed : public Ref {
+public:
+    ~Doomed() override { note("release"); }
+};
+
+class DrawNoter : public NullRenderer {
+public:
+    void beginFrame(Color4B c) override {
+        note("draw");
+        NullRenderer::beginFrame(c);
+    }
+};
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gJournal = &journal;
+        Runtime::instance().reset();
+    }
+    void TearDown() override {
+        Runtime::instance().setRenderer(nullptr);
+        Runtime::instance().reset();
+        gJournal = nullptr;
+    }
+    std::vector<std::string> journal;
+};
+
+TEST_F(RuntimeTest, AFrameRunsInputPostsActionsUpdatesTransitionsDrawingThenReleases) {
+    Runtime& rt = Runtime::instance();
+    Scene* scene = Scene::create();
+    rt.runWithScene(scene);
+    Updater* u = make<Updater>();
+    scene->addChild(u);
+    u->scheduleUpdate();
+    u->runAction(RepeatForever::create(CallFunc::create([] { note("action"); })));
+    auto* l = TouchAllAtOnceListener::create();
+    l->onTouchesBegan = [](const std::vector<Touch*>&) { note("input"); };
+    rt.events().addListenerWithFixedPriority(l, 1);
+    DrawNoter renderer;
+    rt.setRenderer(&renderer);
+    rt.stepFrame();
+    journal.clear();
+
+    make<Doomed>();
+    rt.replaceScene(make<EnteringScene>());
+    rt.post([] { note("post"); });
+    rt.queueTouch(TouchPhase::Began, 0, Vec2(1, 1));
+    rt.stepFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"input", "post", "action", "update", "transition", "draw",
+                                                 "release"}));
+}
+
+TEST_F(RuntimeTest, PostsFromSeveralThreadsAllRunInOrderPerThread) {
+    Runtime& rt = Runtime::instance();
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&rt, &seen, t] {
+            for (int i = 0; i < kEach; ++i)
+                rt.post([&seen, t, i] { seen[static_cast<std::size_t>(t)].push_back(i); });
+        });
+    // Frames run on this thread while the others post.
+    auto total = [&] {
+        std::size_t n = 0;
+        for (const auto& s : seen) n += s.size();
+        return n;
+    };
+    bool joined = false;
+    while (total() < static_cast<std::size_t>(kThreads * kEach)) {
+        rt.stepFrame();
+        if (!joined && total() > 0) {
+            for (auto& th : threads) th.join();
+            joined = true;
+        }
+    }
+    if (!joined)
+        for (auto& th : threads) th.join();
+    std::vector<int> expected(kEach);
+    for (int i = 0; i < kEach; ++i) expected[static_cast<std::size_t>(i)] = i;
+    for (const auto& s : seen) EXPECT_EQ(s, expected);
+
+    // A post made while posts run waits for the next frame.
+    int runs = 0;
+    rt.post([&] { rt.post([&] { ++runs; }); });
+    rt.stepFrame();
+    EXPECT_EQ(runs, 0);
+    rt.stepFrame();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(RuntimeTest, AStoppedLoopLetsNoTimePass) {
+    Runtime& rt = Runtime::instance();
+    Scene* scene = Scene::create();
+    rt.runWithScene(scene);
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    int posts = 0;
+    rt.stepFrame();
+    rt.stopLoop();
+    rt.post([&] { ++posts; });
+    for (int i = 0; i < 100; ++i) rt.stepFrame();
+    EXPECT_EQ(rt.frameCount(), 1u);
+    EXPECT_DOUBLE_EQ(rt.totalTime(), 1.0 / 60.0);
+    EXPECT_NEAR(n->getPositionX(), 1.0f, 1e-4);
+    EXPECT_EQ(posts, 0);
+    rt.startLoop();
+    rt.stepFrame();
+    EXPECT_EQ(posts, 1);
+    EXPECT_NEAR(n->getPositionX(), 2.0f, 1e-4);
+}
+
+TEST_F(RuntimeTest, ResetTearsEverythingDown) {
+    Runtime& rt = Runtime::instance();
+    const std::size_t live = Ref::liveObjects();
+    Scene* scene = Scene::create();
+    rt.runWithScene(scene);
+    for (int i = 0; i < 10; ++i) {
+        Sprite* s = Sprite::create();
+        s->runAction(RepeatForever::create(RotateBy::create(1, 360)));
+        s->scheduleUpdate();
+        scene->addChild(s);
+        rt.events().addListenerWithSceneGraphPriority(TouchOneByOneListener::create(), s);
+    }
+    rt.replaceSceneWithFade(Scene::create());
+    rt.stepFrame();
+    rt.post([] { FAIL() << "posts are dropped by a reset"; });
+    rt.queueTouch(TouchPhase::Began, 0, Vec2(1, 1));
+    rt.reset();
+    EXPECT_EQ(Ref::liveObjects(), live);
+    EXPECT_EQ(rt.runningScene(), nullptr);
+    EXPECT_FALSE(rt.isTransitioning());
+    EXPECT_EQ(rt.events().listenerCount(), 0u);
+    EXPECT_EQ(rt.frameCount(), 0u);
+    EXPECT_EQ(rt.totalTime(), 0.0);
+    rt.stepFrame();
+}
+
+TEST_F(RuntimeTest, ViewMapsWindowPixelsOntoTheDesignAreaExactly) {
+    View* view = View::create("test");
+    EXPECT_EQ(Runtime::instance().view(), view);
+    view->setDesignResolution(750, 1134);
+    view->setFrameSize(Size(375, 1134));  // half as wide: stretched, no borders
+    EXPECT_EQ(view->windowToDesign(Vec2(0, 0)), Vec2(0, 1134));
+    EXPECT_EQ(view->windowToDesign(Vec2(375, 1134)), Vec2(750, 0));
+    EXPECT_EQ(view->windowToDesign(Vec2(100, 567)), Vec2(200, 567));
+    EXPECT_EQ(Runtime::instance().getDesignSize(), Size(750, 1134));
+    // No audio engine or host set: stand-ins that record and log.
+    Runtime::instance().audio().playMusic("sound/music.mp3");
+    EXPECT_EQ(Runtime::instance().audio().musicState(), MusicState::Playing);
+    Runtime::instance().audio().stopMusic();
+    EXPECT_TRUE(Runtime::instance().host().openURL("https://example.org/redhood"));
+}
+
+}  // namespace
