@@ -118,6 +118,17 @@ bool DesktopHost::init(const DesktopOptions& options) {
             return false;
         }
         m.videoStarted = true;
+        // With no display SDL falls back to drivers that draw nowhere; a window nobody can see
+        // is no window. Asking for one of them by name (SDL_VIDEODRIVER) is honoured.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            Log::error(kTag, "no display for a window (only the %s video driver is available)",
+                       driver.c_str());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m.videoStarted = false;
+            IMG_Quit();
+            return false;
+        }
         const ContextAttributes a = View::contextAttributes();
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
