@@ -15,10 +15,15 @@ public:
         return layer->init() ? layer : nullptr;
     }
 
+    /// What one step made, as it stood when the step ended.
+    struct Made {
+        bool wolf;
+        engine::Vec2 at;
+    };
     struct Spawn {
         double time;
         float scrolled;
-        std::vector<Enity*> made;
+        std::vector<Made> made;
     };
 
     void handleEnemyState() override {
@@ -27,7 +32,9 @@ public:
         const float scrolled = getScrolled();
         BaseGameScene::handleEnemyState();
         Spawn spawn{engine::Runtime::instance().totalTime(), scrolled, {}};
-        for (std::size_t i = before; i < characters.size(); ++i) spawn.made.push_back(characters[i]);
+        for (std::size_t i = before; i < characters.size(); ++i)
+            spawn.made.push_back(
+                {dynamic_cast<Wolf*>(characters[i]) != nullptr, characters[i]->getPosition()});
         spawns.push_back(spawn);
     }
 
@@ -122,9 +129,10 @@ TEST_F(LevelSceneTest, EasySpawnStepsComeOnTheirBeatAtTheirHeights) {
             EXPECT_EQ(spawn.made.size(), 1u);
         else
             EXPECT_TRUE(spawn.made.size() == 1u || spawn.made.size() == 2u);
-        for (Enity* wolf : spawn.made) {
-            EXPECT_NE(dynamic_cast<Wolf*>(wolf), nullptr);
-            EXPECT_NE(std::find(lanes.begin(), lanes.end(), wolf->getPositionX()), lanes.end());
+        for (const auto& made : spawn.made) {
+            EXPECT_TRUE(made.wolf);
+            EXPECT_NE(std::find(lanes.begin(), lanes.end(), made.at.x), lanes.end());
+            EXPECT_NEAR(made.at.y, spawn.scrolled + (opening ? 1.2f : 1.1f) * H, 0.01f);
         }
     }
     EXPECT_EQ(level->waveCount, 5);
@@ -138,7 +146,7 @@ TEST_F(LevelSceneTest, SpawnHeightIsAboveTheVisibleArea) {
     for (std::size_t i = 0; i < level->spawns.size(); ++i) {
         SCOPED_TRACE(i);
         const float height = i < 5 ? 1.2f : 1.1f;
-        for (Enity* wolf : level->spawns[i].made) EXPECT_NEAR(wolf->getPositionY(), 200 + height * H, 0.01f);
+        for (const auto& made : level->spawns[i].made) EXPECT_NEAR(made.at.y, 200 + height * H, 0.01f);
     }
 }
 
@@ -151,7 +159,7 @@ TEST_F(LevelSceneTest, PairStepsUseTwoLanesAndKeepTheLaneSet) {
         const auto& made = level->spawns.back().made;
         if (made.size() == 2) {
             ++pairs;
-            EXPECT_NE(made[0]->getPositionX(), made[1]->getPositionX());
+            EXPECT_NE(made[0].at.x, made[1].at.x);
         }
         auto sorted = level->positionsXToAppear;
         std::sort(sorted.begin(), sorted.end());
