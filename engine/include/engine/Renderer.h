@@ -70,12 +70,12 @@ private:
         Texture* texture;
         BlendMode blend;
         float globalZ;
-        std::uint32_t order;
-        Quad quad;
+        std::uint32_t order;  ///< index of its quad in quads_
     };
     std::vector<Entry> entries_;
-    std::vector<Quad> batch_;
-    bool mixedZ_ = false;  ///< some entry's global z differs from the first one's
+    std::vector<Quad> quads_;
+    std::vector<Quad> batch_;  ///< a batch gathered after sorting
+    bool mixedZ_ = false;      ///< some entry's global z differs from the first one's
 };
 
 }  // namespace engine

@@ -6,16 +6,19 @@ namespace engine {
 
 void RenderQueue::add(Texture* texture, BlendMode blend, const Quad& quad, float globalZ) {
     if (!entries_.empty() && globalZ != entries_.front().globalZ) mixedZ_ = true;
-    entries_.push_back({texture, blend, globalZ, static_cast<std::uint32_t>(entries_.size()), quad});
+    entries_.push_back({texture, blend, globalZ, static_cast<std::uint32_t>(quads_.size())});
+    quads_.push_back(quad);
 }
 
 void RenderQueue::clear() {
     entries_.clear();
+    quads_.clear();
     mixedZ_ = false;
 }
 
 std::size_t RenderQueue::flush(Renderer& renderer) {
-    // Most frames have one global z-order: the tree order is already the draw order then.
+    // Most frames have one global z-order: the tree order is the draw order then, and each
+    // batch is a run of quads already side by side.
     if (mixedZ_)
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
             return a.globalZ != b.globalZ ? a.globalZ < b.globalZ : a.order < b.order;
@@ -23,12 +26,17 @@ std::size_t RenderQueue::flush(Renderer& renderer) {
     std::size_t calls = 0;
     std::size_t i = 0;
     while (i < entries_.size()) {
+        const std::size_t first = i;
         Texture* texture = entries_[i].texture;
         const BlendMode blend = entries_[i].blend;
-        batch_.clear();
-        for (; i < entries_.size() && entries_[i].texture == texture && entries_[i].blend == blend; ++i)
-            batch_.push_back(entries_[i].quad);
-        renderer.drawQuads(texture, blend, batch_.data(), batch_.size());
+        while (i < entries_.size() && entries_[i].texture == texture && entries_[i].blend == blend) ++i;
+        if (!mixedZ_) {
+            renderer.drawQuads(texture, blend, quads_.data() + first, i - first);
+        } else {
+            batch_.clear();
+            for (std::size_t k = first; k < i; ++k) batch_.push_back(quads_[entries_[k].order]);
+            renderer.drawQuads(texture, blend, batch_.data(), batch_.size());
+        }
         ++calls;
     }
     clear();
