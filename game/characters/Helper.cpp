@@ -1,6 +1,8 @@
 #include "characters/Helper.h"
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 Helper* Helper::instance = nullptr;
 
@@ -45,4 +47,91 @@ void Helper::pauseRecursive(engine::Node* node, bool pause) {
     else
         node->resume();
     for (engine::Node* child : node->getChildren()) pauseRecursive(child, pause);
+}
+
+engine::RefVector<engine::Sprite> Helper::makeDigits(int value, const char* pattern, float scale) {
+    engine::RefVector<engine::Sprite> digits;
+    int n = value < 0 ? 0 : value;
+    char name[64];
+    do {
+        std::snprintf(name, sizeof name, pattern, n % 10);
+        engine::Sprite* digit = engine::Sprite::createWithSpriteFrameName(name);
+        digit->setScale(scale);
+        digits.pushBack(digit);
+        n /= 10;
+    } while (n != 0);
+    return digits;
+}
+
+namespace {
+
+void layOutNumber(Helper& helper, engine::Node* parent, const engine::Vec2& position, int value, float scale,
+                  NumberAlignment alignment, const char* pattern) {
+    switch (alignment) {
+        case NumberAlignment::LEFT:
+            helper.leftAlignment(parent, position, Helper::makeDigits(value, pattern, scale));
+            break;
+        case NumberAlignment::CENTER:
+            helper.centerAlignment(parent, position, Helper::makeDigits(value, pattern, scale));
+            break;
+        case NumberAlignment::RIGHT:
+            helper.rightAlignment(parent, position, Helper::makeDigits(value, pattern, scale));
+            break;
+    }
+}
+
+}  // namespace
+
+void Helper::setNormalNumber(engine::Node* parent, const engine::Vec2& position, const int& value,
+                             float scale, const NumberAlignment& alignment) {
+    layOutNumber(*this, parent, position, value, scale, alignment, "score_number_%d.png");
+}
+
+void Helper::setSpeicalNumber(engine::Node* parent, const engine::Vec2& position, const int& value,
+                              float scale, const NumberAlignment& alignment) {
+    layOutNumber(*this, parent, position, value, scale, alignment, "number_%d.png");
+}
+
+void Helper::leftAlignment(engine::Node* parent, const engine::Vec2& position,
+                           engine::RefVector<engine::Sprite> digits) {
+    engine::Vec2 at = position;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        engine::Sprite* digit = digits[i];
+        digit->setPosition(at);
+        if (parent) parent->addChild(digit, 0);
+        at.x += digit->getBoundingBox().size.width * 1.1f;
+    }
+    digits.clear();
+}
+
+void Helper::rightAlignment(engine::Node* parent, const engine::Vec2& position,
+                            engine::RefVector<engine::Sprite> digits) {
+    engine::Vec2 at = position;
+    for (engine::Sprite* digit : digits) {
+        digit->setPosition(at);
+        if (parent) parent->addChild(digit, 0);
+        at.x -= digit->getBoundingBox().size.width * 1.1f;
+    }
+    digits.clear();
+}
+
+void Helper::centerAlignment(engine::Node* parent, const engine::Vec2& position,
+                             engine::RefVector<engine::Sprite> digits) {
+    if (digits.empty()) return;
+    // Centres relative to the middle digit (index count / 2, least significant first): the
+    // more significant digits go left of it, the less significant ones right of it.
+    const std::size_t middle = digits.size() / 2;
+    std::vector<float> x(digits.size(), 0.0f);
+    for (std::size_t i = middle + 1; i < digits.size(); ++i)
+        x[i] = x[i - 1] - digits[i - 1]->getBoundingBox().size.width * 1.1f;
+    for (std::size_t i = middle; i-- > 0;)
+        x[i] = x[i + 1] + digits[i + 1]->getBoundingBox().size.width * 1.1f;
+    const float left = x.back() - digits[digits.size() - 1]->getBoundingBox().size.width / 2;
+    const float right = x.front() + digits[0]->getBoundingBox().size.width / 2;
+    const float shift = position.x - (left + right) / 2;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        digits[i]->setPosition(x[i] + shift, position.y);
+        if (parent) parent->addChild(digits[i], 0);
+    }
+    digits.clear();
 }

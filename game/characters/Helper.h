@@ -1,10 +1,13 @@
 #pragma once
 // The process-wide singleton of small utilities: the rotation that turns a sprite towards a
-// point, particle bursts, a two-step scale animation and the recursive pause of a tree.
+// point, particle bursts, a two-step scale animation and the recursive pause of a tree; and
+// numbers drawn as rows of digit sprites.
 
 #include <string>
 
 #include <engine/Engine.h>
+
+#include "hud/NumberAlignment.h"
 
 class Helper : public engine::Node {
 public:
@@ -27,6 +30,29 @@ public:
 
     /// Pauses (or resumes) node and every node below it, parent before children. Null: nothing.
     void pauseRecursive(engine::Node* node, bool pause);
+
+    /// The digits of value (0 or more; a negative value draws as 0) as sprites from the frames
+    /// named by pattern with the digit ("score_number_%d.png"), each scaled by scale, least
+    /// significant first: 305 gives 5, 0, 3 and 0 gives one zero.
+    static engine::RefVector<engine::Sprite> makeDigits(int value, const char* pattern, float scale);
+    /// value drawn in parent with the score digits ("score_number_%d.png"), laid out by
+    /// alignment at position; an alignment outside the three draws nothing.
+    void setNormalNumber(engine::Node* parent, const engine::Vec2& position, const int& value, float scale,
+                         const NumberAlignment& alignment);
+    /// The same with the second digit set ("number_%d.png").
+    void setSpeicalNumber(engine::Node* parent, const engine::Vec2& position, const int& value, float scale,
+                          const NumberAlignment& alignment);
+    /// The most significant digit at position, the row growing to the right, neighbours 1.1
+    /// digit widths apart. Adds each digit to parent at z-order 0.
+    void leftAlignment(engine::Node* parent, const engine::Vec2& position,
+                       engine::RefVector<engine::Sprite> digits);
+    /// The least significant digit at position, the row growing to the left.
+    void rightAlignment(engine::Node* parent, const engine::Vec2& position,
+                        engine::RefVector<engine::Sprite> digits);
+    /// The row centred on position: built around its middle digit with the same spacing, then
+    /// shifted so that the row's outer edges are equally far from position.
+    void centerAlignment(engine::Node* parent, const engine::Vec2& position,
+                         engine::RefVector<engine::Sprite> digits);
 
 private:
     friend Helper* engine::make<Helper>();

@@ -1,0 +1,23 @@
+#include "hud/AlertLayer.h"
+
+AlertLayer* AlertLayer::create(engine::Node* parent) {
+    auto* self = engine::make<AlertLayer>();
+    if (!self->initWithFile("shan.png")) return nullptr;
+    self->initOptions();
+    if (parent) parent->addChild(self, 20);
+    return self;
+}
+
+void AlertLayer::initOptions() {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    setCascadeOpacityEnabled(true);
+    setOpacity(0);
+    setPosition(0.5f * screen.width, 0.5f * screen.height);
+    const engine::Size own = getContentSize();
+    if (own.width > 0 && own.height > 0) setScale(screen.width / own.width, screen.height / own.height);
+}
+
+void AlertLayer::show() {
+    stopAllActions();
+    runAction(engine::Sequence::create({engine::FadeTo::create(0.1f, 255), engine::FadeTo::create(0.2f, 0)}));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The level-lost picture the HUD shows at the end of a level: built invisible, it fades in
+// over 0.3 s while shrinking from 2.5 to 1.2 times its size, and stays until the scene goes.
+
+#include <engine/Engine.h>
+
+class LoseGameView : public engine::Node {
+public:
+    static constexpr float kIn = 0.3f;
+
+    /// An invisible view with "gameOver.png" at the screen's centre, added to layer at z-order 20.
+    static LoseGameView* create(engine::Node* layer);
+
+    void initOptions();
+    /// The entrance and its sound.
+    void show();
+    /// Opacity 0 at once.
+    void hidden();
+
+    engine::Sprite* getImage() const { return image; }
+
+private:
+    friend LoseGameView* engine::make<LoseGameView>();
+    LoseGameView() = default;
+
+    engine::Sprite* image = nullptr;
+};
