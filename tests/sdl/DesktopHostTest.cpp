@@ -1,0 +1,331 @@
+// The desktop host: headless runs need no display and draw only screenshots; a real window
+// (under a display, e.g. xvfb-run) is titled and sized from the view, stretches the design area
+// over itself when resized, toggles full screen on F11, reports going to the background and
+// back, quits when closed, and shows the same picture as a headless run of the same scene.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "Pictures.h"
+#include "SdlRenderer.h"
+#include "engine/Engine.h"
+#include "engine/sdl/DesktopHost.h"
+
+using namespace engine;
+using engine::test::Picture;
+using engine::test::Rgba;
+
+namespace {
+
+bool haveDisplay() {
+    return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+}
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Runtime::instance().reset();
+        dir = test::scratchDir("host");
+        Files::instance().setAssetRoot(dir.string());
+        Files::instance().setSearchPaths({});
+        View* view = Runtime::instance().view();
+        if (!view) view = View::create("Lanterra");
+        view->setDesignResolution(750, 1134);
+    }
+    void TearDown() override {
+        Runtime::instance().reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // The pictures of the demo scene, made on the spot.
+    void writePictures() {
+        test::writePng((dir / "checker.png").string(), 32, 32, [](int x, int y) {
+            return ((x / 8 + y / 8) % 2) ? Rgba{230, 40, 40, 255} : Rgba{250, 250, 250, 255};
+        });
+        test::writePng((dir / "leaf.png").string(), 48, 48, [](int x, int y) {
+            const bool border = x < 4 || y < 4 || x > 43 || y > 43;
+            return border ? Rgba{250, 220, 0, 255} : Rgba{40, 170, 60, 255};
+        });
+        test::writePng((dir / "ball.png").string(), 24, 24, [](int x, int y) {
+            const double d = std::hypot(x - 11.5, y - 11.5);
+            return d < 11 ? Rgba{60, 90, 230, 255} : Rgba{0, 0, 0, 0};
+        });
+        test::writePng((dir / "bar.png").string(), 300, 30, [](int x, int) {
+            return Rgba{255, static_cast<std::uint8_t>(100 + x / 3), 0, 255};
+        });
+        test::writePng((dir / "spark.png").string(), 16, 16, [](int x, int y) {
+            const double d = std::hypot(x - 7.5, y - 7.5) / 8;
+            return Rgba{255, 230, 150, static_cast<std::uint8_t>(std::max(0.0, 1 - d) * 255)};
+        });
+        std::ofstream(dir / "burst.plist")
+            << "<plist version=\"1.0\"><dict>"
+               "<key>emitterType</key><integer>0</integer><key>maxParticles</key><integer>400</integer>"
+               "<key>duration</key><real>0.1</real><key>particleLifespan</key><real>0.8</real>"
+               "<key>particleLifespanVariance</key><real>0.2</real>"
+               "<key>angle</key><integer>90</integer><key>angleVariance</key><integer>180</integer>"
+               "<key>speed</key><integer>220</integer><key>speedVariance</key><integer>60</integer>"
+               "<key>gravityy</key><integer>-150</integer>"
+               "<key>startParticleSize</key><integer>28</integer><key>finishParticleSize</key><integer>6</"
+               "integer>"
+               "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0.8</real>"
+               "<key>startColorBlue</key><real>0.3</real><key>startColorAlpha</key><real>1</real>"
+               "<key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>0.2</real>"
+               "<key>finishColorBlue</key><real>0</real><key>finishColorAlpha</key><real>0.2</real>"
+               "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</"
+               "integer>"
+               "<key>textureFileName</key><string>spark.png</string></dict></plist>";
+    }
+
+    // Several textures' sprites, a rotating and fading sprite, a label, a bar at 30 % and a
+    // particle burst, over a plain background.
+    void buildDemo() {
+        Random::seed(2024);
+        Scene* scene = Scene::create();
+        const std::uint8_t sky[4] = {30, 40, 70, 255};
+        Sprite* background =
+            Sprite::createWithTexture(Runtime::instance().renderer()->createTexture(1, 1, sky));
+        background->setScale(750, 1134);
+        background->setPosition(375, 567);
+        scene->addChild(background);
+        const char* pictures[] = {"checker.png", "leaf.png", "ball.png"};
+        for (int i = 0; i < 9; ++i) {
+            Sprite* s = Sprite::create(pictures[i % 3]);
+            s->setPosition(120 + 255 * (i % 3), 980 - 130 * (i / 3));
+            s->setScale(1.5f + 0.5f * static_cast<float>(i / 3));
+            scene->addChild(s);
+        }
+        Sprite* spinner = Sprite::create("leaf.png");
+        spinner->setScale(3);
+        spinner->setPosition(375, 560);
+        spinner->runAction(RotateBy::create(1.0f, 90));
+        spinner->runAction(FadeTo::create(1.0f, 0));
+        scene->addChild(spinner);
+        const std::string font = test::systemFont();
+        Label* label = Label::createWithTTF("Lanterra 30%", font, 64);
+        label->setPosition(375, 1080);
+        label->setTextColor({255, 240, 200, 255});
+        scene->addChild(label);
+        Sprite* frame = Sprite::create("bar.png");
+        frame->setOpacity(60);
+        frame->setPosition(375, 200);
+        scene->addChild(frame);
+        ProgressTimer* bar = ProgressTimer::create(Sprite::create("bar.png"));
+        bar->setPercentage(30);
+        bar->setPosition(375, 200);
+        scene->addChild(bar);
+        ParticleSystem* burst = ParticleSystem::create("burst.plist");
+        burst->setPosition(375, 380);
+        burst->setAutoRemoveOnFinish(true);
+        scene->addChild(burst);
+        Runtime::instance().runWithScene(scene);
+    }
+
+    // Runs the host until `frames` steps have run.
+    static void runFrames(sdl::DesktopHost& host, std::uint64_t frames) {
+        const std::uint64_t end = Runtime::instance().frameCount() + frames;
+        EXPECT_EQ(host.run([&](std::uint64_t frame) { return frame < end; }), 0);
+        EXPECT_EQ(Runtime::instance().frameCount(), end);
+    }
+
+    Picture demoShot(bool headless, int width, int height, const std::string& name) {
+        sdl::DesktopHost host;
+        sdl::DesktopOptions options;
+        options.headless = headless;
+        options.windowWidth = width;
+        options.windowHeight = height;
+        options.audio = false;
+        EXPECT_TRUE(host.init(options));
+        buildDemo();
+        runFrames(host, 20);
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(host.screenshot(path));
+        if (const char* keep = std::getenv("REDHOOD_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return Picture::load(path);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(DesktopHostTest, HeadlessNeedsNoDisplayAndDrawsOnlyScreenshots) {
+    sdl::DesktopHost host;
+    sdl::DesktopOptions options;
+    options.headless = true;
+    ASSERT_TRUE(host.init(options));
+    EXPECT_TRUE(host.isHeadless());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(Runtime::instance().renderer(), host.renderer());
+    EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(750, 1134));
+    writePictures();
+    buildDemo();
+    runFrames(host, 10);  // as fast as it goes, nothing drawn
+    EXPECT_EQ(host.renderer()->drawCallsLastFrame(), 0u);
+    const std::string path = (dir / "headless.png").string();
+    ASSERT_TRUE(host.screenshot(path));
+    EXPECT_GT(host.renderer()->drawCallsLastFrame(), 0u);
+    const Picture shot = Picture::load(path);
+    EXPECT_EQ(shot.width, 750);
+    EXPECT_EQ(shot.height, 1134);
+    // Headless, links and message boxes are only logged.
+    const std::uint64_t from = Log::nextIndex();
+    host.openURL("https://example.org/redhood");
+    host.messageBox("text", "title");
+    const auto lines = Log::since(from);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("https://example.org/redhood"), std::string::npos);
+    EXPECT_NE(lines[1].text.find("title"), std::string::npos);
+}
+
+TEST_F(DesktopHostTest, AWindowNeedsADisplay) {
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const std::uint64_t from = Log::nextIndex();
+    {
+        sdl::DesktopHost host;
+        EXPECT_FALSE(host.init(sdl::DesktopOptions{}));
+        EXPECT_EQ(host.renderer(), nullptr);
+    }
+    EXPECT_EQ(Log::since(from).size(), 1u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST_F(DesktopHostTest, TheWindowAndAHeadlessRunShowTheSamePicture) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    ASSERT_FALSE(test::systemFont().empty());
+    writePictures();
+    const Picture window = demoShot(false, 500, 756, "demo-window.png");
+    const Picture headless = demoShot(true, 500, 756, "demo-headless.png");
+    demoShot(true, 0, 0, "demo-headless-full.png");
+    ASSERT_EQ(window.width, 500);
+    ASSERT_EQ(window.height, 756);
+    ASSERT_EQ(headless.width, window.width);
+    ASSERT_EQ(headless.height, window.height);
+    // Different rasterisers (the window's may be OpenGL) differ along edges and in filtering:
+    // allow a small difference per pixel and a few pixels beyond it, no more.
+    long total = 0, off = 0;
+    for (std::size_t i = 0; i < window.rgb.size(); i += 3) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(window.rgb[i + c] - headless.rgb[i + c]);
+            total += d;
+            worst = std::max(worst, d);
+        }
+        if (worst > 40) ++off;
+    }
+    const double pixels = window.width * window.height;
+    EXPECT_LT(static_cast<double>(total) / (pixels * 3), 2.0);
+    EXPECT_LT(static_cast<double>(off) / pixels, 0.02);
+}
+
+class WindowTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    }
+    static SDL_Window* theWindow() {
+        for (Uint32 id = 1; id < 16; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+        return nullptr;
+    }
+    static void push(Uint32 type, Uint8 windowEvent = 0, SDL_Keycode key = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_WINDOWEVENT) {
+            e.window.event = windowEvent;
+            e.window.windowID = SDL_GetWindowID(theWindow());
+        }
+        if (type == SDL_KEYDOWN) e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(WindowTest, OpensTitledAtTheDesignAspectOfTheDisplay) {
+    sdl::DesktopHost host;
+    ASSERT_TRUE(host.init(sdl::DesktopOptions{}));
+    EXPECT_FALSE(host.isHeadless());
+    SDL_Window* window = theWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Lanterra");
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_NEAR(h, display.h * 0.85, 1);
+    EXPECT_NEAR(static_cast<double>(w) / h, 750.0 / 1134.0, 0.005);
+    EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(static_cast<float>(w), static_cast<float>(h)));
+    EXPECT_TRUE(Runtime::instance().isDrawEnabled());
+}
+
+TEST_F(WindowTest, TheDesignAreaStretchesOverAResizedWindow) {
+    sdl::DesktopHost host;
+    sdl::DesktopOptions options;
+    options.windowWidth = 300;
+    options.windowHeight = 300;
+    ASSERT_TRUE(host.init(options));
+    Scene* scene = Scene::create();
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    Sprite* corner = Sprite::createWithTexture(Runtime::instance().renderer()->createTexture(1, 1, red));
+    corner->setScale(375, 567);  // the bottom-left quarter of the design area
+    corner->setPosition(187.5f, 283.5f);
+    scene->addChild(corner);
+    Runtime::instance().runWithScene(scene);
+    SDL_SetWindowSize(theWindow(), 400, 200);
+    runFrames(host, 2);
+    EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(400, 200));
+    const std::string path = (dir / "resized.png").string();
+    ASSERT_TRUE(host.screenshot(path));
+    const Picture shot = Picture::load(path);
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 200);
+    EXPECT_EQ(shot.at(100, 150)[0], 255);  // bottom-left quarter, squeezed to 200 x 100
+    EXPECT_EQ(shot.at(300, 150)[0], 0);
+    EXPECT_EQ(shot.at(100, 50)[0], 0);
+    EXPECT_EQ(shot.at(198, 102)[0], 255);
+}
+
+TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
+    sdl::DesktopHost host;
+    ASSERT_TRUE(host.init(sdl::DesktopOptions{}));
+    Runtime::instance().runWithScene(Scene::create());
+    std::vector<std::string> calls;
+    host.onEnterBackground = [&] {
+        calls.push_back("background");
+        Runtime::instance().stopLoop();
+    };
+    host.onEnterForeground = [&] {
+        calls.push_back("foreground");
+        Runtime::instance().startLoop();
+    };
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);  // already away: no second call
+    runFrames(host, 0);
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    runFrames(host, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE);
+    const std::uint64_t before = Runtime::instance().frameCount();
+    EXPECT_EQ(host.run([](std::uint64_t) { return true; }), 0);
+    EXPECT_LE(Runtime::instance().frameCount(), before + 1);
+}
+
+TEST_F(WindowTest, F11TogglesFullScreen) {
+    sdl::DesktopHost host;
+    ASSERT_TRUE(host.init(sdl::DesktopOptions{}));
+    Runtime::instance().runWithScene(Scene::create());
+    push(SDL_KEYDOWN, 0, SDLK_F11);
+    runFrames(host, 1);
+    EXPECT_TRUE(SDL_GetWindowFlags(theWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    push(SDL_KEYDOWN, 0, SDLK_F11);
+    runFrames(host, 1);
+    EXPECT_FALSE(SDL_GetWindowFlags(theWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
