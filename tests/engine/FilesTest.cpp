@@ -70,6 +70,19 @@ TEST_F(FilesTest, AbsoluteNamesAreTakenAsTheyAre) {
     EXPECT_EQ(files.fullPath((dir_ / "nope.txt").string()), "");
 }
 
+TEST_F(FilesTest, AResolvedPathNamesTheSameFileWhenHandedBackIn) {
+    Files& files = Files::instance();
+    files.setAssetRoot(fs::relative(root_, fs::current_path()).string());
+    files.setSearchPaths({"bat"});
+    const std::string path = files.fullPath("shared.txt");
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(fs::path(path).is_absolute());
+    EXPECT_EQ(files.fullPath(path), path);
+    EXPECT_EQ(files.readText(path), "bat");
+    files.setSearchPaths({"fox"});
+    EXPECT_EQ(files.readText(path), "bat");
+}
+
 TEST_F(FilesTest, MissingFilesGiveNothingAndNeverThrow) {
     Files& files = Files::instance();
     files.setSearchPaths({"bat", "no-such-folder"});

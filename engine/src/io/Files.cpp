@@ -10,6 +10,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Absolute, so a resolved path can be handed back in (to readText, to a renderer) and still
+// name the same file whatever the search folders are.
+std::string resolved(const fs::path& p) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(p, ec);
+    return (ec ? p : full).lexically_normal().string();
+}
+
 bool isFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -52,10 +60,10 @@ std::string Files::fullPath(const std::string& name) const {
     for (const std::string& folder : folders_) {
         const fs::path base = fs::path(folder).is_absolute() ? fs::path(folder) : root / folder;
         const fs::path candidate = base / wanted;
-        if (isFile(candidate)) return candidate.lexically_normal().string();
+        if (isFile(candidate)) return resolved(candidate);
     }
     const fs::path candidate = root / wanted;
-    return isFile(candidate) ? candidate.lexically_normal().string() : std::string();
+    return isFile(candidate) ? resolved(candidate) : std::string();
 }
 
 std::optional<std::string> Files::readText(const std::string& name) const {
