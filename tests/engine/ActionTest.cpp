@@ -167,6 +167,9 @@ TEST_F(ActionTest, RepeatForeverOfACopyKeepsGoing) {
     EXPECT_DOUBLE_EQ(copy->getDuration(), 0.1);
     n->runAction(once);
     n->runAction(RepeatForever::create(copy));
+    Node* other = addNode();
+    other->runAction(once);  // one object runs on one node at a time: ignored
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
     frames(600);  // 10 s
     EXPECT_EQ(calls, 1 + 100);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);

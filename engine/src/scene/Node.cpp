@@ -261,6 +261,11 @@ std::uint8_t Node::getDisplayedOpacity() const {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
+    if (action->getTarget()) {
+        // One action object steps one node at a time; clone() gives another.
+        Log::warn("Node", "runAction: the action is already running; run a clone instead");
+        return action;
+    }
     action->retain();
     action->startWithTarget(this);
     ActionManager& manager = ActionManager::instance();
