@@ -62,6 +62,10 @@ struct DesktopHost::Impl {
             view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     }
 
+    bool openOffscreen();
+    bool openWindow();
+    /// Frees what init made, in reverse order.
+    void close();
     void handleEvent(const SDL_Event& e);
     void toggleFullscreen();
     void enterBackground();
@@ -71,19 +75,14 @@ struct DesktopHost::Impl {
 DesktopHost::DesktopHost() : impl_(std::make_unique<Impl>(*this)) {}
 
 DesktopHost::~DesktopHost() {
+    if (!impl_->initialised) return;
+    // Scenes, caches and their textures go while the renderer and the audio still exist.
     Runtime& rt = Runtime::instance();
-    if (impl_->initialised) {
-        // Scenes, caches and their textures go while the renderer and the audio still exist.
-        rt.reset();
-        if (rt.renderer() == impl_->renderer.get()) rt.setRenderer(nullptr);
-        rt.setAudio(nullptr);
-        rt.setHost(nullptr);
-    }
-    impl_->renderer.reset();
-    impl_->sdlAudio.reset();
-    if (impl_->window) SDL_DestroyWindow(impl_->window);
-    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (impl_->initialised) IMG_Quit();
+    rt.reset();
+    if (rt.renderer() == impl_->renderer.get()) rt.setRenderer(nullptr);
+    rt.setAudio(nullptr);
+    rt.setHost(nullptr);
+    impl_->close();
 }
 
 bool DesktopHost::init(const DesktopOptions& options) {
@@ -93,96 +92,102 @@ bool DesktopHost::init(const DesktopOptions& options) {
         return false;
     }
     m.options = options;
-    Runtime& rt = Runtime::instance();
-    const Size design = rt.getDesignSize();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-
-    if (options.headless) {
-        const int w =
-            options.windowWidth > 0 ? options.windowWidth : static_cast<int>(std::lround(design.width));
-        const int h =
-            options.windowHeight > 0 ? options.windowHeight : static_cast<int>(std::lround(design.height));
-        m.renderer = SdlRenderer::createOffscreen(w, h);
-        if (!m.renderer) {
-            IMG_Quit();
-            return false;
-        }
-        if (View* view = rt.view()) view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
-        rt.setDrawEnabled(false);
-    } else {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Log::error(kTag, "no display for a window: %s", SDL_GetError());
-            IMG_Quit();
-            return false;
-        }
-        m.videoStarted = true;
-        // With no display SDL falls back to drivers that draw nowhere; a window nobody can see
-        // is no window. Asking for one of them by name (SDL_VIDEODRIVER) is honoured.
-        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-            Log::error(kTag, "no display for a window (only the %s video driver is available)",
-                       driver.c_str());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            m.videoStarted = false;
-            IMG_Quit();
-            return false;
-        }
-        const ContextAttributes a = View::contextAttributes();
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
-
-        int w = options.windowWidth, h = options.windowHeight;
-        if (w <= 0 || h <= 0) {
-            SDL_Rect display{0, 0, 1280, 1024};
-            SDL_GetDisplayBounds(0, &display);
-            h = static_cast<int>(std::lround(display.h * 0.85));
-            w = static_cast<int>(std::lround(h * design.width / design.height));
-        }
-        const std::string title = rt.view() ? rt.view()->name() : std::string("redhood");
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        m.window =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!m.window) {
-            Log::error(kTag, "cannot open a window: %s", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            m.videoStarted = false;
-            IMG_Quit();
-            return false;
-        }
-        m.fullscreen = options.fullscreen;
-        SDL_Renderer* r =
-            SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!r) r = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!r) {
-            Log::error(kTag, "cannot draw in the window: %s", SDL_GetError());
-            SDL_DestroyWindow(m.window);
-            m.window = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            m.videoStarted = false;
-            IMG_Quit();
-            return false;
-        }
-        m.renderer = std::make_unique<SdlRenderer>(r);
-        m.updateFrameSize();
-        rt.setDrawEnabled(true);
+    if (!(options.headless ? m.openOffscreen() : m.openWindow())) {
+        m.close();
+        return false;
     }
+    // One line when there is no sound: SdlAudio::open names the reason itself.
+    if (options.headless)
+        Log::warn(kTag, "headless: no audio device");
+    else if (!options.audio)
+        Log::warn(kTag, "sound is off");
+    else
+        m.sdlAudio = SdlAudio::open();
 
-    if (!options.headless && options.audio) m.sdlAudio = SdlAudio::open();
-    if (!m.sdlAudio)
-        Log::warn(kTag, options.headless ? "headless: no audio device" : "sound is off: no audio device");
-
+    Runtime& rt = Runtime::instance();
     rt.setRenderer(m.renderer.get());
     rt.setAudio(m.audio());
     rt.setHost(this);
+    rt.setDrawEnabled(!options.headless);
     m.initialised = true;
     return true;
+}
+
+bool DesktopHost::Impl::openOffscreen() {
+    const Size design = Runtime::instance().getDesignSize();
+    const int w = options.windowWidth > 0 ? options.windowWidth : static_cast<int>(std::lround(design.width));
+    const int h =
+        options.windowHeight > 0 ? options.windowHeight : static_cast<int>(std::lround(design.height));
+    renderer = SdlRenderer::createOffscreen(w, h);
+    if (!renderer) return false;
+    if (View* view = Runtime::instance().view())
+        view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    return true;
+}
+
+bool DesktopHost::Impl::openWindow() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(kTag, "no display for a window: %s", SDL_GetError());
+        return false;
+    }
+    videoStarted = true;
+    // With no display SDL falls back to drivers that draw nowhere; a window nobody can see
+    // is no window. Asking for one of them by name (SDL_VIDEODRIVER) is honoured.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        Log::error(kTag, "no display for a window (only the %s video driver is available)", driver.c_str());
+        return false;
+    }
+    // The GL context is made with the renderer; its attributes must be set before.
+    const ContextAttributes a = View::contextAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+
+    Runtime& rt = Runtime::instance();
+    const Size design = rt.getDesignSize();
+    int w = options.windowWidth, h = options.windowHeight;
+    if (w <= 0 || h <= 0) {
+        // The design aspect, about 85 % of the display's height: the whole portrait fits.
+        SDL_Rect display{0, 0, 1280, 1024};
+        SDL_GetDisplayBounds(0, &display);
+        h = static_cast<int>(std::lround(display.h * 0.85));
+        w = static_cast<int>(std::lround(h * design.width / design.height));
+    }
+    const std::string title = rt.view() ? rt.view()->name() : std::string("redhood");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        Log::error(kTag, "cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    fullscreen = options.fullscreen;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::error(kTag, "cannot draw in the window: %s", SDL_GetError());
+        return false;
+    }
+    renderer = std::make_unique<SdlRenderer>(r);
+    updateFrameSize();
+    return true;
+}
+
+void DesktopHost::Impl::close() {
+    renderer.reset();
+    sdlAudio.reset();
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted = false;
+    IMG_Quit();
 }
 
 int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep) {

@@ -16,6 +16,7 @@ namespace engine::sdl {
 struct DesktopOptions {
     bool headless = false;
     /// Window size in pixels; 0 x 0: the 750:1134 aspect at about 85 % of the display height.
+    /// Headless: the off-screen picture's size (0 x 0: the design size, 750 x 1134).
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     /// Headless: no audio device is opened (the null audio engine records calls instead).
