@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/GameData.h"
-#include "platform/Platform.h"
+#include "characters/Helper.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     openSettings();
     GameData::loadData();
     engine::Scene* first = createFirstScene();
-    Platform::push().initialise();
+    Helper::getInstance()->initOneSignal();
     runtime.runWithScene(first);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Platform.h"
+
 Helper* Helper::instance = nullptr;
 
 Helper* Helper::getInstance() {
@@ -135,3 +137,5 @@ void Helper::centerAlignment(engine::Node* parent, const engine::Vec2& position,
     }
     digits.clear();
 }
+
+void Helper::initOneSignal() { Platform::push().initialise(); }

@@ -31,6 +31,9 @@ public:
     /// Pauses (or resumes) node and every node below it, parent before children. Null: nothing.
     void pauseRecursive(engine::Node* node, bool pause);
 
+    /// Initialises the push-notification service (once, at start-up).
+    void initOneSignal();
+
     /// The digits of value (0 or more; a negative value draws as 0) as sprites from the frames
     /// named by pattern with the digit ("score_number_%d.png"), each scaled by scale, least
     /// significant first: 305 gives 5, 0, 3 and 0 gives one zero.
