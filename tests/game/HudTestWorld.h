@@ -49,6 +49,10 @@ protected:
             {"menu_btn.png", 40, 40},     {"complete.png", 400, 200},   {"gameOver.png", 400, 200},
         };
         for (const auto& p : pictures) writePicture(p.name, p.w, p.h);
+        std::filesystem::create_directories(assets / "particle");
+        writePicture("particle/spark.png", 8, 8);
+        for (const char* name : {"particle/particle_touch.plist", "particle/particle_healing.plist"})
+            writeBurst(name);
 
         auto fake = std::make_unique<RecordingGameServices>();
         services = fake.get();
@@ -70,6 +74,18 @@ protected:
         stepSeconds(HUD::kFade);
         step(1);
         ASSERT_NE(hudNow(), nullptr);
+    }
+
+    /// A small burst: 20 particles over 0.1 s, each living 0.5 s.
+    void writeBurst(const std::string& name) const {
+        std::ofstream out(assets / name);
+        out << "<plist version=\"1.0\"><dict>"
+               "<key>emitterType</key><integer>0</integer><key>maxParticles</key><integer>20</integer>"
+               "<key>duration</key><real>0.1</real><key>particleLifespan</key><real>0.5</real>"
+               "<key>speed</key><real>100</real><key>angleVariance</key><real>180</real>"
+               "<key>startParticleSize</key><real>8</real><key>textureFileName</key><string>spark.png</"
+               "string>"
+               "</dict></plist>";
     }
 
     static engine::Scene* running() { return engine::Runtime::instance().runningScene(); }
