@@ -18,6 +18,16 @@ namespace engine {
 class Scene;
 class Host;
 
+/// One input event as it was queued (a touch or a key), for recording a run.
+struct QueuedInput {
+    bool isKey = false;
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
+    Vec2 location;
+    Key key = Key::Unknown;
+    bool pressed = false;
+};
+
 /// GL context attributes a game asks for before the view exists.
 struct ContextAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
@@ -117,6 +127,12 @@ public:
     void queueTouch(TouchPhase phase, int id, Vec2 designLocation);
     /// Queues a key event for the start of the next frame. Thread-safe.
     void queueKey(Key key, bool pressed);
+    /// Called on the engine's thread with each queued input event at the start of the frame
+    /// that delivers it, before it is dispatched (frameCount() is that frame's number). Events
+    /// dispatched directly through events() do not pass here. An empty function removes it.
+    void setInputObserver(std::function<void(const QueuedInput&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
     /// Runs fn on the engine's thread at the start of the next frame, in posting order.
     /// Thread-safe: the host's other threads use this.
     void post(std::function<void()> fn);
@@ -140,6 +156,7 @@ private:
     std::uint64_t frames_ = 0;
     bool drawEnabled_ = true;
     bool loopRunning_ = true;
+    std::function<void(const QueuedInput&)> inputObserver_;
 };
 
 /// What the host offers the game beyond the frame loop.

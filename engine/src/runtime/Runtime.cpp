@@ -59,6 +59,7 @@ void Runtime::stepFrame(double dt) {
     time_ += dt;
 
     for (const FrameQueue::InputEvent& e : impl_->queue.takeInput()) {
+        if (inputObserver_) inputObserver_(QueuedInput{e.isKey, e.phase, e.id, e.location, e.key, e.pressed});
         // During a fade the dispatcher drops them.
         if (e.isKey)
             dispatcher_->dispatchKey(e.key, e.pressed);
