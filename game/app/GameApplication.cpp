@@ -7,6 +7,7 @@
 
 #include "app/GameData.h"
 #include "characters/Helper.h"
+#include "hud/StandInScreens.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
@@ -83,12 +84,7 @@ void GameApplication::applicationWillEnterForeground() {
     LanterraAudioPlayer::getInstance()->resumeBackgroundMusic();
 }
 
-// Until the main menu exists the game opens on a bare scene that carries the menu's layer
-// name, so everything that looks for the menu finds it.
+// The game opens on the main menu.
 engine::Scene* GameApplication::createFirstScene() {
-    engine::Scene* scene = engine::Scene::create();
-    engine::Layer* menu = engine::Layer::create();
-    menu->setName("GameMenu_NAME");
-    scene->addChild(menu);
-    return scene;
+    return StandInScreens::menu();
 }
