@@ -14,13 +14,18 @@
 #include <engine/Engine.h>
 #include <engine/sdl/DesktopHost.h>
 
+#include "app/GameData.h"
 #include "app/NativeEntry.h"
+#include "automation/Autoplay.h"
 #include "automation/CommandLine.h"
+#include "automation/HudProbe.h"
+#include "automation/InputRecorder.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
+#include "hud/HUD.h"
 #include "platform/HostActivity.h"
 
 namespace {
@@ -52,14 +57,6 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << CommandLine::usage();
         return 0;
-    }
-    for (const auto& [given, name] :
-         {std::pair{options.mode.has_value(), "--mode"}, std::pair{options.level.has_value(), "--level"},
-          std::pair{options.autoplay, "--autoplay"}, std::pair{options.record.has_value(), "--record"}}) {
-        if (given) {
-            std::cerr << "redhood: option " << name << " is not available in this build" << std::endl;
-            return 2;
-        }
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
@@ -94,17 +91,38 @@ int main(int argc, char** argv) {
     GameApplication& app = nativeEntry(nullptr);
     std::unique_ptr<ScriptRunner> runner;
     std::optional<std::uint64_t> seed = options.seed;
+    std::unique_ptr<InputRecorder> recorder;
+    // A level started as a mode button would: the level first, then the mode.
+    const auto startLevel = [&recorder](int level, int mode) {
+        if (recorder) recorder->noteStart(level, mode);
+        GameData::Level = level;
+        GameData::Mode = mode;
+        HUD::goToNextStage();
+    };
     if (source) {
         ScriptRunner::Hooks hooks;
         hooks.dump = [&dump] { return dump.capture(); };
         hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
-        hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
-        hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
+        hooks.enterBackground = [&app, &recorder] {
+            if (recorder) recorder->noteCommand("background");
+            app.applicationDidEnterBackground();
+        };
+        hooks.enterForeground = [&app, &recorder] {
+            if (recorder) recorder->noteCommand("foreground");
+            app.applicationWillEnterForeground();
+        };
+        hooks.targetCentre = HudProbe::targetCentre;
+        hooks.startLevel = startLevel;
         runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
                                                 !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;
     }
-    engine::Random::seed(seed ? *seed : freshSeed());
+    const std::uint64_t seedInForce = seed ? *seed : freshSeed();
+    engine::Random::seed(seedInForce);
+    if (options.record) {
+        recorder = std::make_unique<InputRecorder>(seedInForce);
+        recorder->install();
+    }
 
     app.initContextAttributes();
     GameApplication::ensureView();
@@ -119,23 +137,45 @@ int main(int argc, char** argv) {
                   << std::endl;
         return 1;
     }
-    host.onEnterBackground = [&app] { app.applicationDidEnterBackground(); };
-    host.onEnterForeground = [&app] { app.applicationWillEnterForeground(); };
+    host.onEnterBackground = [&app, &recorder] {
+        if (recorder) recorder->noteCommand("background");
+        app.applicationDidEnterBackground();
+    };
+    host.onEnterForeground = [&app, &recorder] {
+        if (recorder) recorder->noteCommand("foreground");
+        app.applicationWillEnterForeground();
+    };
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;
+    if (options.level || options.mode) startLevel(options.level.value_or(1), options.mode.value_or(0));
 
+    // The bot looks at the frame about to run after the script's commands for it.
+    Autoplay bot;
+    const auto withBot = [&bot, &options](bool goOn) {
+        if (goOn && options.autoplay) bot.beforeStep();
+        return goOn;
+    };
+    int code = 0;
     if (runner) {
-        const int code = host.run([&runner](std::uint64_t) { return runner->beforeStep(); });
-        return runner->exitCode() != 0 ? runner->exitCode() : code;
-    }
-    if (options.headless) {
+        code = host.run([&](std::uint64_t) { return withBot(runner->beforeStep()); });
+        if (runner->exitCode() != 0) code = runner->exitCode();
+    } else if (options.headless) {
         const std::uint64_t limit = ScriptParser::framesFor(kUnscriptedLimitSeconds);
-        const int code = host.run([limit](std::uint64_t) {
-            return !gameHasEnded() && engine::Runtime::instance().frameCount() < limit;
+        code = host.run([&](std::uint64_t) {
+            return withBot(!gameHasEnded() && engine::Runtime::instance().frameCount() < limit);
         });
         std::cout << dump.capture() << std::endl;
-        return code;
+    } else {
+        code = host.run([&](std::uint64_t) { return withBot(true); });
     }
-    return host.run([](std::uint64_t) { return true; });
+    if (recorder) {
+        recorder->uninstall();
+        std::string error;
+        if (!recorder->write(*options.record, engine::Runtime::instance().frameCount(), error)) {
+            std::cerr << error << std::endl;
+            if (code == 0) code = 1;
+        }
+    }
+    return code;
 }

@@ -23,15 +23,18 @@ struct ScriptCommand {
         Foreground,
         Host,
         Quit,
+        /// start LEVEL MODE: as --level and --mode, level 1 to 5 in easy, medium or hard.
+        Start,
     };
     enum class Callback { AdReady, AdViewed, AdDismissed, ScoreReady };
 
     Kind kind = Kind::Dump;
     /// 1-based line in its file.
     int line = 0;
-    /// Seed: the seed; Wait and Frames: the number of frames.
+    /// Seed: the seed; Wait and Frames: the number of frames; Start: the level.
     std::uint64_t count = 0;
-    /// Down, Move, Up, Tap: where; TapTarget: the target index in `id`.
+    /// Down, Move, Up, Tap: where; TapTarget: the target index in `id`; Start: the mode
+    /// (0 easy, 1 medium, 2 hard) in `id`.
     float x = 0, y = 0;
     int id = 0;
     /// Key.

@@ -47,6 +47,7 @@ const std::map<std::string, ScriptCommand::Kind>& kinds() {
         {"foreground", K::Foreground},
         {"host", K::Host},
         {"quit", K::Quit},
+        {"start", K::Start},
     };
     return table;
 }
@@ -172,6 +173,18 @@ std::optional<ScriptCommand> ScriptParser::feed(std::string_view line) {
                     return fail("host takes \"thread\" after the call-back, got \"" + w[2] + "\"");
                 c.fromThread = true;
             }
+            break;
+        }
+        case K::Start: {
+            if (!arity(2, 2, "a level from 1 to 5 and easy, medium or hard")) return std::nullopt;
+            auto level = number<int>(w[1]);
+            if (!level || *level < 1 || *level > 5)
+                return fail("start takes a level from 1 to 5, got \"" + w[1] + "\"");
+            static const std::map<std::string, int> modes = {{"easy", 0}, {"medium", 1}, {"hard", 2}};
+            auto mode = modes.find(w[2]);
+            if (mode == modes.end()) return fail("start takes easy, medium or hard, got \"" + w[2] + "\"");
+            c.count = static_cast<std::uint64_t>(*level);
+            c.id = mode->second;
             break;
         }
         case K::Dump:

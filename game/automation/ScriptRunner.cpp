@@ -127,6 +127,9 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
         case K::Quit:
             stop(0);
             return false;
+        case K::Start:
+            if (hooks_.startLevel) hooks_.startLevel(static_cast<int>(c.count), c.id);
+            return true;
     }
     return true;
 }

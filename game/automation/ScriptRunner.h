@@ -26,6 +26,8 @@ public:
         /// The screen centre of bullseye i's inner target; nullopt (with the reason in the
         /// string) when it cannot be found.
         std::function<std::optional<engine::Vec2>(int, std::string&)> targetCentre;
+        /// Starts a level (1 to 5) in a mode (0 to 2) as a mode button would.
+        std::function<void(int, int)> startLevel;
     };
 
     /// sourceName names the script in errors; realClock: a window runs on, and a command

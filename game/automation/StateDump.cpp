@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/GameData.h"
+#include "automation/HudProbe.h"
 #include "automation/JsonWriter.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
@@ -80,8 +81,10 @@ std::string StateDump::capture() {
     writeSpeed(json);
     json.key("level");
     writeLevel(json, levelOf(scene));
-    json.key("hud").null();
-    json.key("overlays").beginArray().endArray();
+    json.key("hud");
+    HudProbe::writeHud(json, scene);
+    json.key("overlays");
+    HudProbe::writeOverlays(json, scene);
     json.key("audio");
     writeAudio(json);
     json.key("services");

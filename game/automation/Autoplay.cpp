@@ -1,0 +1,104 @@
+#include "automation/Autoplay.h"
+
+#include "app/GameData.h"
+#include "automation/HudProbe.h"
+#include "characters/Ally.h"
+#include "hud/HUD.h"
+#include "level/BaseGameScene.h"
+
+namespace {
+
+// Where the bot touches to start a level: on the path, clear of the targets and the pause
+// button.
+constexpr engine::Vec2 kStartPoint(375, 700);
+
+enum class Judged { Nothing, Miss, Hit };
+
+// The level's judgement of a zone against one character or item, on the screen.
+Judged judge(const BaseGameScene& level, const engine::Node& target, const engine::Rect& zone,
+             float& centreOffset) {
+    const engine::Rect box = level.getNodeToWorldTransform().apply(target.getBoundingBox());
+    const engine::Rect column(box.origin, engine::Size(zone.size.width, box.size.height));
+    if (!column.intersectsRect(zone)) return Judged::Nothing;
+    const float line = zone.midY();
+    if (line < column.minY() || line > column.maxY()) return Judged::Miss;
+    centreOffset = box.midY() - line;
+    return Judged::Hit;
+}
+
+// Centred: from just before the character's middle reaches the zone's centre line (it moves
+// down) on, so the tap lands in the middle band of its height.
+bool centred(const engine::Node& target, float centreOffset) {
+    return centreOffset <= 0.15f * target.getBoundingBox().size.height;
+}
+
+}  // namespace
+
+Autoplay::Outcome Autoplay::judgeLane(const BaseGameScene& level, const engine::Rect& zone) {
+    for (Enity* character : level.characters) {
+        if (character->isDeath()) continue;
+        float offset = 0;
+        switch (judge(level, *character, zone, offset)) {
+            case Judged::Nothing:
+                continue;
+            case Judged::Miss:
+                return Outcome::Wait;
+            case Judged::Hit:
+                if (dynamic_cast<Ally*>(character)) return Outcome::Wait;
+                return centred(*character, offset) ? Outcome::Tap : Outcome::Wait;
+        }
+    }
+    Outcome outcome = Outcome::Nothing;
+    for (Item* item : level.items) {
+        if (item->isDisappear()) continue;
+        float offset = 0;
+        switch (judge(level, *item, zone, offset)) {
+            case Judged::Nothing:
+                break;
+            case Judged::Miss:
+                return Outcome::Wait;
+            case Judged::Hit:
+                if (!centred(*item, offset)) return Outcome::Wait;
+                outcome = Outcome::Tap;
+                break;
+        }
+    }
+    return outcome;
+}
+
+void Autoplay::beforeStep() {
+    auto& runtime = engine::Runtime::instance();
+    engine::Scene* scene = runtime.runningScene();
+    HUD* hud = HudProbe::hudOf(scene);
+    if (runtime.isTransitioning() || !hud) {
+        held = {};
+        startHeld = false;
+        return;
+    }
+    if (startHeld) {
+        runtime.queueTouch(engine::TouchPhase::Ended, kStartTouch, kStartPoint);
+        startHeld = false;
+    }
+    const std::string state = hud->stateName();
+    if (state == "waiting") {
+        runtime.queueTouch(engine::TouchPhase::Began, kStartTouch, kStartPoint);
+        startHeld = true;
+        return;
+    }
+    BaseGameScene* level = hud->getGameLevelScene();
+    for (int lane = 0; lane < static_cast<int>(held.size()); ++lane) {
+        const auto box = HudProbe::targetBox(*hud, lane);
+        if (!box) continue;
+        const engine::Vec2 centre(box->midX(), box->midY());
+        if (held[lane]) {
+            runtime.queueTouch(engine::TouchPhase::Ended, kLaneTouch + lane, centre);
+            held[lane] = false;
+            continue;
+        }
+        if (state != "playing" || !level) continue;
+        if (judgeLane(*level, *box) == Outcome::Tap) {
+            runtime.queueTouch(engine::TouchPhase::Began, kLaneTouch + lane, centre);
+            held[lane] = true;
+        }
+    }
+}

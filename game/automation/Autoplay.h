@@ -1,0 +1,35 @@
+#pragma once
+// The bot that taps for the player (--autoplay). In a level it touches the screen to start,
+// then, before each frame, taps a lane's target when an enemy or an item is centred on it,
+// judging the lane as the level will: it never taps while the tap would hit an ally or count
+// a miss. It queues its touches as a finger would, so a recorded run replays them. Outside
+// levels it does nothing.
+
+#include <array>
+#include <cstdint>
+
+#include <engine/Engine.h>
+
+class BaseGameScene;
+
+class Autoplay {
+public:
+    /// What a tap on one lane's target would do now.
+    enum class Outcome { Nothing, Wait, Tap };
+
+    /// Before each frame: queues the touches for it.
+    void beforeStep();
+
+    /// The tap rule for one target zone (its box on the screen) against the level's characters
+    /// and items, in the level's own order: Tap when the first one the tap would judge is an
+    /// enemy (or, with no character in the column, an item) centred on the zone; Wait when the
+    /// tap would hit an ally or count a miss, or nothing is centred yet.
+    static Outcome judgeLane(const BaseGameScene& level, const engine::Rect& zone);
+
+private:
+    static constexpr int kLaneTouch = 20;
+    static constexpr int kStartTouch = 30;
+
+    std::array<bool, 4> held{};
+    bool startHeld = false;
+};
