@@ -92,8 +92,12 @@ void BaseGameScene::startGame() {
     engine::Action* opening = engine::Sequence::create(
         {engine::Repeat::create(engine::Sequence::create({spawn(), engine::DelayTime::create(d1)}), 5),
          engine::DelayTime::create(d1), engine::CallFunc::create([this, spawn, d2] {
+             // The first continuous step comes in the frame the opening ends (an action started
+             // now would first step in the next frame), so a player who has cleared the path
+             // does not see the level end between the two phases.
+             handleEnemyState();
              runAction(engine::RepeatForever::create(
-                 engine::Sequence::create({spawn(), engine::DelayTime::create(d2)})));
+                 engine::Sequence::create({engine::DelayTime::create(d2), spawn()})));
          })});
     opening->setTag(kOpeningTag);
     runAction(opening);
