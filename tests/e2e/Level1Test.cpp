@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -202,6 +203,45 @@ private:
     FILE* from_ = nullptr;
 };
 
+// Runs the game to its end with these arguments (no shell); its standard output.
+struct Finished {
+    int status = -1;
+    std::string out;
+};
+
+Finished runToEnd(std::vector<std::string> args) {
+    const fs::path out = fs::path(REDHOOD_TEST_TMP) / ("e2e-level1-out." + std::to_string(getpid()) + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), REDHOOD_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Finished run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, REDHOOD_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(out, std::ios::binary);
+    run.out.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(out);
+    return run;
+}
+
+// What happened before the two runs' last dumps differs only in the log (a window opens
+// its audio device, a headless run has none); everything else must agree.
+std::string withoutLog(const std::string& dumpLine) {
+    const auto at = dumpLine.find("\"log\":");
+    return at == std::string::npos ? dumpLine : dumpLine.substr(0, at);
+}
+
 // What one tap on a target does, judged from a dump exactly as the level judges it.
 struct Judgement {
     int perfect = 0, good = 0, miss = 0;
@@ -360,6 +400,29 @@ TEST(Level1Autoplay, TheBotWinsLevelOneInHardModeWithoutLosingALife) {
     EXPECT_GE(last["time"].num(), 20.0);
     game.send("quit");
     EXPECT_EQ(game.finish(), 0);
+}
+
+TEST(Level1Record, AWindowedRunRecordedReplaysHeadlessToTheSameState) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for a window";
+    const fs::path dir = scratch("record");
+    const fs::path script = dir / "play.txt", record = dir / "record.txt";
+    std::ofstream(script) << "wait 7\ndump\nquit\n";
+    const Finished window = runToEnd({"--autoplay", "--level", "1", "--mode", "hard", "--seed", "3",
+                                      "--window", "375x567", "--data-dir", (dir / "window").string(),
+                                      "--record", record.string(), "--script", script.string()});
+    ASSERT_EQ(window.status, 0);
+    std::ifstream in(record);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "seed 3");
+
+    const Finished replay =
+        runToEnd({"--headless", "--data-dir", (dir / "replay").string(), "--script", record.string()});
+    ASSERT_EQ(replay.status, 0);
+    const auto windowDump = Json::parse(window.out.substr(0, window.out.find('\n')));
+    ASSERT_TRUE(windowDump.has_value());
+    EXPECT_GT((*windowDump)["data"]["Perfect"].integer(), 0) << "the bot's taps were recorded";
+    EXPECT_EQ(withoutLog(replay.out), withoutLog(window.out));
 }
 
 }  // namespace
