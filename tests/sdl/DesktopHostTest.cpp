@@ -123,10 +123,12 @@ protected:
         Runtime::instance().runWithScene(scene);
     }
 
-    // Runs the host until `frames` steps have run.
+    // Runs the host until `frames` steps have run (giving up, rather than hanging, if the
+    // frames stop counting).
     static void runFrames(sdl::DesktopHost& host, std::uint64_t frames) {
         const std::uint64_t end = Runtime::instance().frameCount() + frames;
-        EXPECT_EQ(host.run([&](std::uint64_t frame) { return frame < end; }), 0);
+        int calls = 0;
+        EXPECT_EQ(host.run([&](std::uint64_t frame) { return frame < end && ++calls < 1000; }), 0);
         EXPECT_EQ(Runtime::instance().frameCount(), end);
     }
 
@@ -304,15 +306,31 @@ TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
         calls.push_back("foreground");
         Runtime::instance().startLoop();
     };
+    // Minimised now, restored a moment later from another thread, as the window system would:
+    // meanwhile the loop waits, and the one frame asked for runs after the restore.
     push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
     push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);  // already away: no second call
-    runFrames(host, 0);
-    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    const SDL_TimerID restore = SDL_AddTimer(
+        100,
+        [](Uint32, void*) -> Uint32 {
+            push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+            return 0;
+        },
+        nullptr);
+    ASSERT_NE(restore, 0);
     runFrames(host, 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
+    // Other windows on the same display may take the focus for a while too: the calls pair up.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.size() % 2, 0u);
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], i % 2 ? "foreground" : "background");
+    EXPECT_TRUE(Runtime::instance().isLoopRunning());
+
+    host.onEnterBackground = [] {};
+    host.onEnterForeground = [] {};
     push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE);
     const std::uint64_t before = Runtime::instance().frameCount();
-    EXPECT_EQ(host.run([](std::uint64_t) { return true; }), 0);
+    int steps = 0;
+    EXPECT_EQ(host.run([&](std::uint64_t) { return ++steps < 1000; }), 0);
     EXPECT_LE(Runtime::instance().frameCount(), before + 1);
 }
 

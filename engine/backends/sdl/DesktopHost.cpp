@@ -256,7 +256,7 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!(SDL_GetWindowFlags(m.window) & SDL_WINDOW_MINIMIZED)) enterForeground();
+                    enterForeground();
                     return;
                 case SDL_WINDOWEVENT_CLOSE:
                     m.quit = true;
