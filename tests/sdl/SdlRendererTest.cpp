@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -131,6 +132,21 @@ TEST_F(SdlRendererTest, NormalAndAdditiveBlending) {
     expectColour(shot.at(150, 1134 - 150), {200, 100, 0});  // added onto the green
     expectColour(shot.at(350, 1134 - 150), {100, 50, 0});   // half covering it
     expectColour(shot.at(550, 1134 - 150), {100, 100, 0});  // half the red added
+}
+
+TEST_F(SdlRendererTest, ASceneFadeDrawsAnUntexturedBlackQuadOverEverything) {
+    start();
+    Sprite* white = cover(solid({255, 255, 255, 255}), 0, 0, 750, 1134);
+    white->setGlobalZOrder(100);
+    Scene* next = Scene::create();
+    Runtime::instance().replaceSceneWithFade(next, 0.5f);
+    for (int i = 0; i < 8; ++i) Runtime::instance().stepFrame();  // well into the fade out
+    const float fade = Runtime::instance().fadeAmount();
+    ASSERT_GT(fade, 0.2f);
+    ASSERT_LT(fade, 0.9f);
+    const Picture shot = shoot();
+    const int expected = static_cast<int>(std::lround(255 * (1 - fade)));
+    expectColour(shot.at(375, 567), {expected, expected, expected}, 4);
 }
 
 TEST_F(SdlRendererTest, TexturesFromFilesPixelsAndMemory) {
