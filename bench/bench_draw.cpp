@@ -135,25 +135,21 @@ void BM_Raw(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 
-BENCHMARK(BM_Engine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Raw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Prints the usual table, then engine/raw for each N.
+// Prints the usual table, then engine/raw for each N (from the medians of the repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const std::string name = run.benchmark_name();
-                times_[name] = run.GetAdjustedRealTime();
-            }
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median && !run.error_occurred) times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* n : {"1000", "10000"}) {
-            const std::string engine = std::string("BM_Engine/") + n + "/real_time";
-            const std::string raw = std::string("BM_Raw/") + n + "/real_time";
+            const std::string engine = std::string("BM_Engine/") + n + "/repeats:5/real_time";
+            const std::string raw = std::string("BM_Raw/") + n + "/repeats:5/real_time";
             if (times_.count(engine) && times_.count(raw))
                 std::printf("N = %5s: engine %.3f ms, raw %.3f ms, engine/raw %.3f\n", n, times_[engine],
                             times_[raw], times_[engine] / times_[raw]);
@@ -167,6 +163,16 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Side by side: each N's engine run right before its raw run, repeated, so that a busy
+    // machine slows both alike.
+    for (int n : {1000, 10000})
+        for (auto [name, fn] : {std::pair{"BM_Engine", &BM_Engine}, std::pair{"BM_Raw", &BM_Raw}})
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
