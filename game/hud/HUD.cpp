@@ -270,7 +270,8 @@ void HUD::pauseGame() {
 }
 
 void HUD::resumeGame() {
-    Helper::getInstance()->pauseRecursive(gameLevelScene, false);
+    // A lost level stays frozen under its picture even if the game was paused meanwhile.
+    if (phase != Phase::Lost) Helper::getInstance()->pauseRecursive(gameLevelScene, false);
     Helper::getInstance()->pauseRecursive(this, false);
     LanterraAudioPlayer::getInstance()->resumeBackgroundMusic();
     pausedByButton = false;

@@ -50,7 +50,7 @@ public:
     void setGameLevelScene(BaseGameScene* scene) { gameLevelScene = scene; }
     /// Pauses the level (once known), this HUD and all below it, and the music.
     void pauseGame();
-    /// Undoes pauseGame.
+    /// Undoes pauseGame; a lost level stays paused.
     void resumeGame();
 
     /// The level of GameData::Level (1 to 5) with a new HUD, or the final screen for any other

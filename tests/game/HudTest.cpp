@@ -211,6 +211,20 @@ TEST_F(HudTest, ALostLevelWithOneHeartIsPlayedAgainWithFullLifeAndSaved) {
     EXPECT_EQ(hudNow()->stateName(), "waiting");
 }
 
+TEST_F(HudTest, PausingAndPlayingAfterALossLeavesTheLevelFrozen) {
+    play();
+    GameData::Life = 0;
+    step(1);
+    tap(pauseButtonCentre());
+    auto* overlay = dynamic_cast<PauseScene*>(childNamed(PauseScene::kName));
+    ASSERT_NE(overlay, nullptr);
+    tap(overlay->getPlayButton()->getPosition());
+    EXPECT_TRUE(levelNow()->isPaused());
+    EXPECT_EQ(hudNow()->stateName(), "lost");
+    stepSeconds(HUD::kLostDelay);
+    EXPECT_EQ(GameData::Heart, 0) << "the retry still comes";
+}
+
 TEST_F(HudTest, ALostLevelWithNoHeartEndsTheGame) {
     GameData::Heart = 0;
     play();
