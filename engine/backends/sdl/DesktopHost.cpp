@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "FramePacer.h"
@@ -47,7 +46,7 @@ struct DesktopHost::Impl {
     NullAudio nullAudio;
     NullHost nullHost;
     SdlInput input;
-    FramePacer pacer{1.0 / 60.0, kMaxCatchUpSteps};
+    FramePacer pacer;
     bool quit = false;
     bool background = false;
     bool fullscreen = false;
@@ -207,6 +206,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
         return 0;
     }
 
+    m.pacer = FramePacer(rt.frameInterval(), kMaxCatchUpSteps);
     m.pacer.reset(nowSeconds());
     while (!m.quit) {
         SDL_Event e;
