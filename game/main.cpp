@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     };
     if (source) {
         ScriptRunner::Hooks hooks;
-        hooks.dump = [&dump] { return dump.capture(); };
+        hooks.dump = [&dump, &recorder] {
+            if (recorder) recorder->noteCommand("dump");
+            return dump.capture();
+        };
         hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
         hooks.enterBackground = [&app, &recorder] {
             if (recorder) recorder->noteCommand("background");

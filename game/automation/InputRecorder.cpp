@@ -84,8 +84,12 @@ std::string InputRecorder::script(std::uint64_t lastFrame) const {
         }
         out << e.line << "\n";
     }
-    if (lastFrame > ran) out << "frames " << (lastFrame - ran) << "\n";
-    out << "dump\n";
+    if (lastFrame > ran) {
+        out << "frames " << (lastFrame - ran) << "\n";
+        out << "dump\n";
+    } else if (entries_.empty() || entries_.back().line != "dump") {
+        out << "dump\n";
+    }
     return out.str();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Writes down what the player does (--record FILE): every touch and key press the runtime
-// delivers, at its frame, every level started from the command line or a script, and the
-// app leaving for the background and coming back, so that
-// the script it writes replays the run headless to the same dumps at the same frames. The
-// script opens with "seed N" (the seed in force) and ends with the frames up to the end of
-// the run and a dump.
+// delivers, at its frame; every level started from the command line or a script; the app
+// leaving for the background and coming back; and every dump a script asks for. The script
+// it writes replays the run headless to the same dumps at the same frames: it opens with
+// "seed N" (the seed in force) and ends with the frames up to the end of the run and a dump
+// (unless the run's own last dump stands there).
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,8 @@ public:
     void uninstall();
     /// A level started (1 to 5, mode 0 to 2) before the next frame.
     void noteStart(int level, int mode);
-    /// A script command that happened before the next frame ("background", "foreground").
+    /// A script command that happened before the next frame ("background", "foreground",
+    /// "dump").
     void noteCommand(const std::string& line);
     /// Records one delivered event at the current frame (install() routes them here).
     void noteInput(const engine::QueuedInput& input);

@@ -402,6 +402,27 @@ TEST(Level1Autoplay, TheBotWinsLevelOneInHardModeWithoutLosingALife) {
     EXPECT_EQ(game.finish(), 0);
 }
 
+TEST(Level1Record, ARecordedRunReplaysToTheSameDumps) {
+    const fs::path dir = scratch("record-headless");
+    const fs::path script = dir / "play.txt", record = dir / "record.txt";
+    std::ofstream(script) << "wait 6\ndump\nkey p\nwait 1\nkey space\nwait 3\ndump\nquit\n";
+    const Finished played =
+        runToEnd({"--headless", "--autoplay", "--level", "1", "--mode", "medium", "--seed", "9", "--data-dir",
+                  (dir / "played").string(), "--record", record.string(), "--script", script.string()});
+    ASSERT_EQ(played.status, 0);
+    const Finished replay =
+        runToEnd({"--headless", "--data-dir", (dir / "replay").string(), "--script", record.string()});
+    ASSERT_EQ(replay.status, 0);
+    // The replay gives the recorded run's dumps, at the same frames.
+    const std::string first = played.out.substr(0, played.out.find('\n'));
+    const std::string last = played.out.substr(first.size() + 1);
+    EXPECT_EQ(replay.out, played.out);
+    const auto dump = Json::parse(last.substr(0, last.find('\n')));
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_GE((*dump)["data"]["Perfect"].integer(), 3);
+    EXPECT_EQ((*dump)["hud"]["state"].text, "playing") << "paused and played on by keys";
+}
+
 TEST(Level1Record, AWindowedRunRecordedReplaysHeadlessToTheSameState) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for a window";
     const fs::path dir = scratch("record");
