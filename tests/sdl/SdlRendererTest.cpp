@@ -74,6 +74,27 @@ void expectColour(const std::array<int, 3>& got, const std::array<int, 3>& want,
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
 }
 
+// Large pictures drawn at about their own size (a level background, a full-screen page) once
+// made SDL's software renderer read past the end of the texture and crash.
+TEST_F(SdlRendererTest, LargePicturesNearTheirOwnSizeDraw) {
+    start();
+    const struct {
+        int w, h;
+        float x, y, dw, dh;
+    } cases[] = {
+        {750, 1134, 0, 0, 750, 1134},     {750, 750, 0, 134, 750, 1000}, {750, 64, 0, 0, 750, 1134},
+        {750, 1701, 0, -2000, 750, 5000}, {163, 97, 300, 400, 163, 577},
+    };
+    for (const auto& c : cases) {
+        Ptr<Texture> t = solid({0, 200, 0, 255}, c.w, c.h);
+        Sprite* s = cover(t, c.x, c.y, c.dw, c.dh);
+        const Picture shot = shoot();
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        expectColour(shot.at(375, 567), {0, 200, 0});
+        s->removeFromParent();
+    }
+}
+
 TEST_F(SdlRendererTest, OneDrawCallPerRunOfTheSameTextureAndBlend) {
     start();
     Ptr<Texture> a = solid({255, 0, 0, 255}), b = solid({0, 0, 255, 255});

@@ -209,10 +209,12 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             out->tex_coord = {in[k].u, in[k].v};
         }
     }
-    // Two triangles per quad (tl, bl, tr) and (tr, bl, br); the index list only ever grows.
+    // Two triangles per quad, (tl, bl, br) and (tl, br, tr); the index list only ever grows.
+    // SDL 2.26's software renderer turns the other diagonal's pair of triangles into a scaled
+    // copy that reads past the end of the texture for some sizes, and crashes.
     for (std::size_t q = indices_.size() / 6; q < count; ++q) {
         const int base = static_cast<int>(q * 4);
-        for (int k : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + k);
+        for (int k : {0, 1, 3, 0, 3, 2}) indices_.push_back(base + k);
     }
     SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
                        static_cast<int>(count * 6));
