@@ -7,8 +7,9 @@
 
 #include "app/GameData.h"
 #include "characters/Helper.h"
-#include "hud/StandInScreens.h"
+#include "screens/GameMenuScene.h"
 #include "services/LanterraAudioPlayer.h"
+#include "services/RewardedVideoCallbacks.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameData::loadData();
     engine::Scene* first = createFirstScene();
     Helper::getInstance()->initOneSignal();
+    RewardedVideoCallbacks::install();
     runtime.runWithScene(first);
     return true;
 }
@@ -86,5 +88,5 @@ void GameApplication::applicationWillEnterForeground() {
 
 // The game opens on the main menu.
 engine::Scene* GameApplication::createFirstScene() {
-    return StandInScreens::menu();
+    return GameMenuScene::createScene();
 }

@@ -4,9 +4,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/GameData.h"
 #include "platform/Platform.h"
 
 Helper* Helper::instance = nullptr;
+
+Helper::Helper() {
+    Platform::rewardedVideo().setListener(this);
+}
+
+Helper::~Helper() {
+    Platform::rewardedVideo().removeListener(this);
+}
 
 Helper* Helper::getInstance() {
     if (!instance) {
@@ -139,3 +148,72 @@ void Helper::centerAlignment(engine::Node* parent, const engine::Vec2& position,
 }
 
 void Helper::initOneSignal() { Platform::push().initialise(); }
+
+bool Helper::isAvailableRewardAds() {
+    if (!GameData::isCacheRewardVideo) GameData::preloadVideos();
+    return GameData::isCacheRewardVideo;
+}
+
+bool Helper::showRewardAds() {
+    if (GameData::isCacheRewardVideo) {
+        GameData::isCacheRewardVideo = false;
+        GameData::showRewardsVideo();
+        return true;
+    }
+    GameData::preloadVideos();
+    return false;
+}
+
+namespace {
+
+constexpr const char* kAdTag = "Helper";
+
+// After an ad has gone, the next one for its place is asked for.
+void cacheAgain(const std::string& location) {
+    Platform::rewardedVideo().cacheLocation(location == "Default" ? "Default" : "Level Complete");
+}
+
+}  // namespace
+
+void Helper::didCacheAd(const std::string& location) {
+    engine::Log::debug(kAdTag, "%s", location.c_str());
+}
+
+bool Helper::shouldDisplayAd(const std::string&) {
+    return true;
+}
+
+void Helper::didDisplayAd(const std::string&) {
+    engine::Log::debug(kAdTag, "display");
+}
+
+void Helper::didDismissAd(const std::string& location) {
+    engine::Log::debug(kAdTag, "dismiss");
+    cacheAgain(location);
+}
+
+void Helper::didCloseAd(const std::string& location) {
+    cacheAgain(location);
+}
+
+void Helper::didClickAd(const std::string&) {
+    engine::Log::debug(kAdTag, "click");
+}
+
+void Helper::didRewardAd(const std::string&, int) {
+    Platform::rewardedVideo().cacheLocation("Level Complete");
+}
+
+void Helper::didFailToLoadAd(const std::string&, unsigned error) {
+    engine::Log::debug(kAdTag, "%u", error);
+}
+
+void Helper::didFailToRecordClick(const std::string&, unsigned) {}
+
+void Helper::didConfirmAd(const std::string&) {
+    engine::Log::debug(kAdTag, "confirm");
+}
+
+void Helper::didCompleteStore(const std::string&) {
+    engine::Log::debug(kAdTag, "complete");
+}

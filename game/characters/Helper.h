@@ -1,15 +1,17 @@
 #pragma once
 // The process-wide singleton of small utilities: the rotation that turns a sprite towards a
-// point, particle bursts, a two-step scale animation and the recursive pause of a tree; and
-// numbers drawn as rows of digit sprites.
+// point, particle bursts, a two-step scale animation and the recursive pause of a tree;
+// numbers drawn as rows of digit sprites; and the rewarded-video operations. From its creation
+// it is the rewarded-video library's listener.
 
 #include <string>
 
 #include <engine/Engine.h>
 
 #include "hud/NumberAlignment.h"
+#include "platform/AdEventListener.h"
 
-class Helper : public engine::Node {
+class Helper : public engine::Node, public AdEventListener {
 public:
     /// The one instance, made on first use and kept for the whole run.
     static Helper* getInstance();
@@ -57,9 +59,29 @@ public:
     void centerAlignment(engine::Node* parent, const engine::Vec2& position,
                          engine::RefVector<engine::Sprite> digits);
 
+    /// Whether a rewarded video is ready; when none is, asks for one to be prepared (and still
+    /// answers false).
+    bool isAvailableRewardAds();
+    /// Shows the ready video and answers true; with none ready, asks for one and answers false.
+    bool showRewardAds();
+
+    void didCacheAd(const std::string& location) override;
+    bool shouldDisplayAd(const std::string& location) override;
+    void didDisplayAd(const std::string& location) override;
+    void didDismissAd(const std::string& location) override;
+    void didCloseAd(const std::string& location) override;
+    void didClickAd(const std::string& location) override;
+    void didRewardAd(const std::string& location, int amount) override;
+    void didFailToLoadAd(const std::string& location, unsigned error) override;
+    void didFailToRecordClick(const std::string& location, unsigned error) override;
+    void didConfirmAd(const std::string& location) override;
+    void didCompleteStore(const std::string& location) override;
+
+    ~Helper() override;
+
 private:
     friend Helper* engine::make<Helper>();
-    Helper() = default;
+    Helper();
 
     static Helper* instance;
 };

@@ -12,7 +12,6 @@
 #include "hud/Heart.h"
 #include "hud/LoseGameView.h"
 #include "hud/PauseButton.h"
-#include "hud/StandInScreens.h"
 #include "hud/StatusBar.h"
 #include "hud/WinGameView.h"
 #include "level/BaseGameScene.h"
@@ -20,7 +19,11 @@
 #include "level/GameLevel3Scene.h"
 #include "level/GameLevel4Scene.h"
 #include "level/GameLevel5Scene.h"
+#include "screens/GameFinishScene.h"
+#include "screens/GameMenuScene.h"
+#include "screens/GameOverScene.h"
 #include "services/LanterraAudioPlayer.h"
+#include "services/PopupNotification.h"
 
 namespace {
 
@@ -258,6 +261,8 @@ void HUD::afterLoss() {
     LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
     if (GameData::Heart > 0)
         restartStage();
+    else if (Helper::getInstance()->isAvailableRewardAds())
+        PopupNotification::create(engine::Runtime::instance().runningScene());
     else
         goToGameOverStage();
 }
@@ -301,7 +306,7 @@ void HUD::goToNextStage() {
     if (scene)
         HUD::create(scene);
     else
-        scene = StandInScreens::finish();
+        scene = GameFinishScene::createScene();
     runtime.replaceSceneWithFade(scene, kFade);
 }
 
@@ -318,14 +323,14 @@ void HUD::restartStage() {
 void HUD::goToGameOverStage() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
-    runtime.replaceScene(StandInScreens::gameOver());
+    runtime.replaceScene(GameOverScene::createScene());
 }
 
 void HUD::goToMenu() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
     GameData::reset();
-    runtime.replaceSceneWithFade(StandInScreens::menu(), kFade);
+    runtime.replaceSceneWithFade(GameMenuScene::createScene(), kFade);
 }
 
 void HUD::resetAllStage() {

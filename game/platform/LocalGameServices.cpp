@@ -103,11 +103,15 @@ void LocalGameServices::unlockAchievement(int achievement) {
 void LocalGameServices::showLeaderboards() {
     activity_.opened.emplace_back("leaderboards");
     engine::Log::debug(kTag, "leaderboards view opened");
+    ServicesPanel::open(engine::Runtime::instance().runningScene(), ServicesPanel::Page::Leaderboards,
+                        panelContent());
 }
 
 void LocalGameServices::showAchievements() {
     activity_.opened.emplace_back("achievements");
     engine::Log::debug(kTag, "achievements view opened");
+    ServicesPanel::open(engine::Runtime::instance().runningScene(), ServicesPanel::Page::Achievements,
+                        panelContent());
 }
 
 std::vector<LocalGameServices::Submission> LocalGameServices::submissions() const {
@@ -149,6 +153,27 @@ std::optional<int> LocalGameServices::bestScore(int leaderboard) const {
     for (const auto& s : submissions())
         if (s.leaderboard == leaderboard && (!best || s.score > *best)) best = s.score;
     return best;
+}
+
+std::optional<int> LocalGameServices::lowestScore(int leaderboard) const {
+    std::optional<int> lowest;
+    for (const auto& s : submissions())
+        if (s.leaderboard == leaderboard && (!lowest || s.score < *lowest)) lowest = s.score;
+    return lowest;
+}
+
+ServicesPanel::Content LocalGameServices::panelContent() const {
+    ServicesPanel::Content content;
+    for (const auto& s : submissions()) {
+        if (s.leaderboard < 0 || s.leaderboard >= ServicesPanel::kBoards) continue;
+        auto& best = content.boards[static_cast<std::size_t>(s.leaderboard)];
+        if (!best || (ServicesPanel::lowerIsBetter(s.leaderboard) ? s.score < *best : s.score > *best))
+            best = s.score;
+    }
+    for (const auto& u : unlocks())
+        if (u.achievement >= 0 && u.achievement < ServicesPanel::kAchievements)
+            content.unlockedAt[static_cast<std::size_t>(u.achievement)] = u.time;
+    return content;
 }
 
 LocalGameServices::Activity LocalGameServices::takeActivity() {

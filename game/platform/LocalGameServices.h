@@ -2,8 +2,9 @@
 // The desktop's game services: every submission and unlock is kept in a local store (an
 // engine::Settings database, "services.db" in the data dir), so they survive the run and can
 // be listed later. Each submission is kept with its time; an achievement is unlocked once and
-// keeps the time of its first unlock. Beside the store, what the game asked for since the last
-// takeActivity() is kept in memory for the state dump.
+// keeps the time of its first unlock. The two views open a panel over the running scene
+// (ServicesPanel) with the boards' best values and the achievements. Beside the store, what the
+// game asked for since the last takeActivity() is kept in memory for the state dump.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <engine/Engine.h>
 
 #include "platform/GameServices.h"
+#include "platform/ServicesPanel.h"
 
 class LocalGameServices : public GameServices {
 public:
@@ -57,6 +59,13 @@ public:
     std::vector<Unlock> unlocks() const;
     /// The highest score stored for the leaderboard, if any.
     std::optional<int> bestScore(int leaderboard) const;
+    /// The lowest score stored for the leaderboard, if any.
+    std::optional<int> lowestScore(int leaderboard) const;
+    /// What the panel shows: each board's best (the lowest where lower is better) and each
+    /// achievement's unlock time.
+    ServicesPanel::Content panelContent() const;
+    /// Records something else the game opened for the player (the store page: "store").
+    void noteOpened(const std::string& what) { activity_.opened.push_back(what); }
     const std::vector<std::string>& leaderboardIds() const { return leaderboardIds_; }
     const std::vector<std::string>& achievementIds() const { return achievementIds_; }
 

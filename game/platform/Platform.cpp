@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <engine/Engine.h>
 
@@ -14,6 +15,7 @@ struct Bindings {
     std::unique_ptr<GameServices> services;
     std::unique_ptr<RewardedVideo> video;
     std::unique_ptr<PushNotifications> push;
+    std::optional<ServiceSettings> settings;
 };
 
 Bindings& bindings() {
@@ -37,7 +39,7 @@ GameServices& Platform::gameServices() {
 
 RewardedVideo& Platform::rewardedVideo() {
     auto& b = bindings();
-    if (!b.video) b.video = std::make_unique<LocalRewardedVideo>();
+    if (!b.video) b.video = std::make_unique<LocalRewardedVideo>(settings().videoAds);
     return *b.video;
 }
 
@@ -57,9 +59,19 @@ void Platform::install(std::unique_ptr<PushNotifications> push) {
     bindings().push = std::move(push);
 }
 
+const ServiceSettings& Platform::settings() {
+    auto& b = bindings();
+    if (!b.settings) b.settings = ServiceSettings::fromEnvironment();
+    return *b.settings;
+}
+
+void Platform::install(const ServiceSettings& settings) {
+    bindings().settings = settings;
+}
+
 void Platform::installLocal(const std::string& dataDir) {
     install(std::make_unique<LocalGameServices>(servicesDatabase(dataDir)));
-    install(std::make_unique<LocalRewardedVideo>());
+    install(std::make_unique<LocalRewardedVideo>(settings().videoAds));
     install(std::make_unique<LocalPushNotifications>());
 }
 

@@ -1,0 +1,200 @@
+#include "platform/ServicesPanel.h"
+
+#include <ctime>
+
+#include "platform/StandInPictures.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/Marker Felt.ttf";
+
+constexpr engine::Color4B kCream{251, 243, 220, 255};
+constexpr engine::Color4B kBrown{107, 62, 30, 255};
+constexpr engine::Color4B kRowFill{255, 250, 238, 255};
+constexpr engine::Color4B kRowLocked{232, 226, 214, 255};
+constexpr engine::Color4B kRowBorder{205, 172, 128, 255};
+constexpr engine::Color4B kInk{84, 52, 30, 255};
+constexpr engine::Color4B kRed{172, 38, 38, 255};
+constexpr engine::Color4B kGreen{44, 128, 62, 255};
+constexpr engine::Color4B kGrey{130, 122, 112, 255};
+
+// The panel's card, in design units, centred on the screen.
+constexpr float kCardWidth = 660;
+constexpr float kCardHeight = 820;
+
+struct Named {
+    const char* name;
+    const char* line;
+};
+
+constexpr Named kAchievementText[ServicesPanel::kAchievements] = {
+    {"Grandma's House", "Win all five levels."},
+    {"Brave Hood", "Win all five levels in medium mode."},
+    {"Legend of the Woods", "Win all five levels in hard mode."},
+    {"Second Wind", "Watch a sponsor video to the end for two hearts."},
+    {"Fever Pitch", "Fill the fever gauge and set off the ultimate."},
+    {"Sharp Eye", "Win all five levels without a single miss."},
+};
+
+constexpr const char* kBoardNames[ServicesPanel::kBoards] = {
+    "Best score",
+    "Most perfect taps",
+    "Most good taps",
+    "Fewest misses",
+};
+
+engine::Label* text(const std::string& s, float size, engine::Color4B colour, engine::Vec2 anchor) {
+    engine::Label* label = engine::Label::createWithTTF(s, kFont, size);
+    label->setTextColor(colour);
+    label->setAnchorPoint(anchor);
+    return label;
+}
+
+std::string dateOf(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (!gmtime_r(&t, &utc)) return "";
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &utc);
+    return buffer;
+}
+
+}  // namespace
+
+const char* ServicesPanel::boardName(int board) {
+    return board >= 0 && board < kBoards ? kBoardNames[board] : "";
+}
+
+bool ServicesPanel::lowerIsBetter(int board) {
+    return board == 3;
+}
+
+const char* ServicesPanel::achievementName(int achievement) {
+    return achievement >= 0 && achievement < kAchievements ? kAchievementText[achievement].name : "";
+}
+
+const char* ServicesPanel::achievementLine(int achievement) {
+    return achievement >= 0 && achievement < kAchievements ? kAchievementText[achievement].line : "";
+}
+
+ServicesPanel* ServicesPanel::open(engine::Scene* scene, Page page, const Content& content) {
+    if (!scene) return nullptr;
+    if (engine::Node* old = scene->getChildByName(kName)) old->removeFromParentAndCleanup(true);
+    auto* self = engine::make<ServicesPanel>();
+    if (!self->init()) return nullptr;
+    self->setName(kName);
+    self->page = page;
+    self->build(content);
+    self->addEvent();
+    // Above everything the game puts in a scene (its overlays use z-order 20).
+    scene->addChild(self, 1000);
+    return self;
+}
+
+void ServicesPanel::close() {
+    removeFromParentAndCleanup(true);
+}
+
+void ServicesPanel::build(const Content& content) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    engine::Sprite* dim = StandInPictures::roundedBox(4, 4, 0, {0, 0, 0, 175}, {0, 0, 0, 175}, 0);
+    dim->setScale(screen.width / 4, screen.height / 4);
+    dim->setPosition(0.5f * screen.width, 0.5f * screen.height);
+    addChild(dim, 0);
+
+    engine::Sprite* card = StandInPictures::roundedBox(static_cast<int>(kCardWidth),
+                                                       static_cast<int>(kCardHeight), 36, kCream, kBrown, 6);
+    card->setPosition(0.5f * screen.width, 0.5f * screen.height);
+    addChild(card, 1);
+
+    if (page == Page::Leaderboards) {
+        addTitle("LEADERBOARDS", "leaderboard_btn.png", "Your best on this computer");
+        addBoards(content);
+    } else {
+        addTitle("ACHIEVEMENTS", "achievements_btn.png", "Unlocked on this computer");
+        addAchievements(content);
+    }
+    engine::Label* hint = text("Tap anywhere or press Esc to close", 24, kGrey, {0.5f, 0.5f});
+    hint->setPosition(0.5f * screen.width, 0.5f * screen.height - kCardHeight / 2 + 42);
+    addChild(hint, 2);
+}
+
+void ServicesPanel::addTitle(const char* title, const char* icon, const char* subtitle) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    const float top = 0.5f * screen.height + kCardHeight / 2;
+    engine::Label* heading = text(title, 52, kRed, {0.5f, 0.5f});
+    heading->setPosition(0.5f * screen.width + 30, top - 62);
+    addChild(heading, 2);
+    engine::Sprite* badge = engine::Sprite::create(icon);
+    badge->setScale(1.1f);
+    badge->setPosition(heading->getBoundingBox().minX() - 45, heading->getPositionY());
+    addChild(badge, 2);
+    engine::Label* under = text(subtitle, 24, kGrey, {0.5f, 0.5f});
+    under->setPosition(0.5f * screen.width, top - 112);
+    addChild(under, 2);
+}
+
+void ServicesPanel::addBoards(const Content& content) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    const float left = 0.5f * screen.width - 280, right = 0.5f * screen.width + 280;
+    float y = 0.5f * screen.height + kCardHeight / 2 - 210;
+    for (int i = 0; i < kBoards; ++i, y -= 128) {
+        engine::Sprite* row = StandInPictures::roundedBox(600, 108, 22, kRowFill, kRowBorder, 3);
+        row->setPosition(0.5f * screen.width, y);
+        addChild(row, 1);
+        engine::Label* name = text(kBoardNames[i], 36, kInk, {0, 0.5f});
+        name->setPosition(left, y);
+        addChild(name, 2);
+        const auto& best = content.boards[static_cast<std::size_t>(i)];
+        engine::Label* value = text(best ? std::to_string(*best) : "-", 48, best ? kRed : kGrey, {1, 0.5f});
+        value->setPosition(right, y);
+        addChild(value, 2);
+    }
+}
+
+void ServicesPanel::addAchievements(const Content& content) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    const float left = 0.5f * screen.width - 280, right = 0.5f * screen.width + 280;
+    float y = 0.5f * screen.height + kCardHeight / 2 - 192;
+    for (int i = 0; i < kAchievements; ++i, y -= 98) {
+        const auto& when = content.unlockedAt[static_cast<std::size_t>(i)];
+        engine::Sprite* row =
+            StandInPictures::roundedBox(600, 88, 20, when ? kRowFill : kRowLocked, kRowBorder, 3);
+        row->setPosition(0.5f * screen.width, y);
+        addChild(row, 1);
+        engine::Label* name = text(kAchievementText[i].name, 30, when ? kInk : kGrey, {0, 0.5f});
+        name->setPosition(left, y + 16);
+        addChild(name, 2);
+        engine::Label* line = text(kAchievementText[i].line, 19, when ? kInk : kGrey, {0, 0.5f});
+        line->setPosition(left, y - 20);
+        addChild(line, 2);
+        engine::Label* state = text(when ? "UNLOCKED" : "LOCKED", 22, when ? kGreen : kGrey, {1, 0.5f});
+        state->setPosition(right, when ? y + 16 : y);
+        addChild(state, 2);
+        if (when) {
+            engine::Label* date = text(dateOf(*when), 18, kGrey, {1, 0.5f});
+            date->setPosition(right, y - 12);
+            addChild(date, 2);
+        }
+    }
+}
+
+void ServicesPanel::addEvent() {
+    auto& events = engine::Runtime::instance().events();
+    auto* touches = engine::TouchOneByOneListener::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](engine::Touch*) {
+        close();
+        return true;
+    };
+    events.addListenerWithSceneGraphPriority(touches, this);
+
+    // While the panel is open the game below hears no keys.
+    auto* keys = engine::KeyboardListener::create();
+    keys->onKeyPressed = [this](engine::Key key) {
+        if (key == engine::Key::Escape) close();
+        return true;
+    };
+    keys->onKeyReleased = [](engine::Key) { return true; };
+    events.addListenerWithSceneGraphPriority(keys, this);
+}

@@ -1,0 +1,57 @@
+#include "screens/GameMenuScene.h"
+
+#include "app/GameData.h"
+#include "screens/MenuButton.h"
+
+namespace {
+
+// A picture stretched over the whole design area (not cropped).
+engine::Sprite* fullScreen(const char* file) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (const engine::Size own = sprite->getContentSize(); own.width > 0 && own.height > 0)
+        sprite->setScale(screen.width / own.width, screen.height / own.height);
+    sprite->setPosition(0.5f * screen.width, 0.5f * screen.height);
+    return sprite;
+}
+
+}  // namespace
+
+engine::Scene* GameMenuScene::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (GameMenuScene* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+GameMenuScene* GameMenuScene::create() {
+    auto* self = engine::make<GameMenuScene>();
+    return self->init() ? self : nullptr;
+}
+
+bool GameMenuScene::init() {
+    if (!engine::Layer::init()) return false;
+    setName(kName);
+    const bool firstMenu = !GameData::isFirstTimeOpen;
+    if (firstMenu) {
+        engine::Sprite* splash = fullScreen("slashscreen.png");
+        splash->setName(kSplashName);
+        addChild(splash, 100);
+    }
+    addChild(fullScreen("load_bg.png"), 0);
+    runAction(engine::Sequence::create({engine::DelayTime::create(firstMenu ? kSplashSeconds : kLaterDelay),
+                                        engine::CallFunc::create([this, firstMenu] {
+                                            initOptions();
+                                            if (firstMenu) {
+                                                GameData::isFirstTimeOpen = true;
+                                                removeChildByName(kSplashName);
+                                            }
+                                        })}));
+    return true;
+}
+
+void GameMenuScene::initOptions() {
+    menuButton = MenuButton::create(this);
+    if (!menuButton) return;
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kShowDelay), engine::CallFunc::create([this] { menuButton->show(); })}));
+}
