@@ -1,0 +1,36 @@
+# Runs the asset generator twice into fresh folders and fails unless both give the same files
+# with the same bytes. Called by ctest with GENERATOR, DATA, FONT and WORK set.
+
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK}/${run})
+  execute_process(COMMAND ${GENERATOR} --out ${WORK}/${run} --data ${DATA} --font ${FONT}
+                  RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "generator run ${run} failed with status ${status}")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE files_a RELATIVE ${WORK}/a ${WORK}/a/*)
+file(GLOB_RECURSE files_b RELATIVE ${WORK}/b ${WORK}/b/*)
+list(SORT files_a)
+list(SORT files_b)
+if(NOT files_a STREQUAL files_b)
+  message(FATAL_ERROR "the two runs wrote different file lists")
+endif()
+list(LENGTH files_a count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the generator wrote nothing")
+endif()
+
+set(differing "")
+foreach(f IN LISTS files_a)
+  file(SHA256 ${WORK}/a/${f} hash_a)
+  file(SHA256 ${WORK}/b/${f} hash_b)
+  if(NOT hash_a STREQUAL hash_b)
+    list(APPEND differing ${f})
+  endif()
+endforeach()
+if(differing)
+  message(FATAL_ERROR "files differ between two runs: ${differing}")
+endif()
+file(REMOVE_RECURSE ${WORK})
