@@ -278,6 +278,8 @@ void HUD::resumeGame() {
     // A lost level stays frozen under its picture even if the game was paused meanwhile.
     if (phase != Phase::Lost) Helper::getInstance()->pauseRecursive(gameLevelScene, false);
     Helper::getInstance()->pauseRecursive(this, false);
+    // A touch that ended during the pause never reached its target: every target is at rest.
+    for (Bulleyes* target : bulleyes) target->showRest();
     LanterraAudioPlayer::getInstance()->resumeBackgroundMusic();
     pausedByButton = false;
 }

@@ -60,6 +60,10 @@ bool Bulleyes::onTouchBegan(engine::Touch* touch) {
 }
 
 void Bulleyes::onTouchEnded(engine::Touch*) {
+    showRest();
+}
+
+void Bulleyes::showRest() {
     if (target) target->setSpriteFrame("redNu_2.png");
 }
 

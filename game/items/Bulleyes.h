@@ -22,6 +22,10 @@ public:
     /// wherever it stands.
     void enable(bool on);
 
+    /// Shows the target at rest (a touch that ended while the game was paused never reached
+    /// the target's listener).
+    void showRest();
+
     /// The inner target: the touch area and the zone the level judges.
     engine::Sprite* getTarget() const { return target; }
     /// The inner target's centre in world (screen) space.

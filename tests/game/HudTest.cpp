@@ -167,7 +167,11 @@ TEST_F(HudTest, KeysTapTheTargetsThroughTheirOwnListenerAndPressPause) {
     step(1);
     EXPECT_EQ(third->getTarget()->getSpriteFrame(), frame("redNu_2.png"));
 
-    pressKey(engine::Key::P);
+    runtime.queueTouch(engine::TouchPhase::Began, 3, third->getTargetCentre());
+    step(1);
+    pressKey(engine::Key::P);  // a finger still on the target: its end comes while paused
+    runtime.queueTouch(engine::TouchPhase::Ended, 3, third->getTargetCentre());
+    step(1);
     EXPECT_EQ(hud->stateName(), "paused");
     EXPECT_TRUE(levelNow()->isPaused());
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "paused");
@@ -175,6 +179,7 @@ TEST_F(HudTest, KeysTapTheTargetsThroughTheirOwnListenerAndPressPause) {
     EXPECT_EQ(hud->stateName(), "playing");
     EXPECT_FALSE(levelNow()->isPaused());
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "playing");
+    EXPECT_EQ(third->getTarget()->getSpriteFrame(), frame("redNu_2.png")) << "back at rest";
 }
 
 TEST_F(HudTest, ALostLevelWithOneHeartIsPlayedAgainWithFullLifeAndSaved) {
