@@ -6,6 +6,7 @@
 
 #include "actions/ActionManager.h"
 #include "core/Seconds.h"
+#include "core/WorkCounters.h"
 #include "engine/Action.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -99,6 +100,7 @@ void Node::sortChildren() const {
         return l->localZ_ != r->localZ_ ? l->localZ_ < r->localZ_ : l->orderOfArrival_ < r->orderOfArrival_;
     });
     childrenDirty_ = false;
+    ++WorkCounters::instance().childSorts;
 }
 
 void Node::removeFromParent() {
@@ -165,12 +167,16 @@ void Node::markTransformDirty() {
     transformDirty_ = true;
 }
 
+// Setting a value a node already has leaves its transform valid: the game sets positions and
+// scales every frame that often do not change.
 void Node::setPosition(Vec2 p) {
+    if (p == position_) return;
     position_ = p;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(Vec2 a) {
+    if (a == anchor_) return;
     anchor_ = a;
     markTransformDirty();
 }
@@ -180,6 +186,7 @@ void Node::setScale(float s) {
 }
 
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
     markTransformDirty();
@@ -194,11 +201,13 @@ void Node::setScaleY(float sy) {
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     markTransformDirty();
 }
 
 void Node::setContentSize(const Size& s) {
+    if (s == contentSize_) return;
     contentSize_ = s;
     markTransformDirty();
 }
@@ -221,6 +230,7 @@ Transform Node::getNodeToParentTransform() const {
     t.tx = position_.x - (t.a * ax + t.c * ay);
     t.ty = position_.y - (t.b * ax + t.d * ay);
     transformDirty_ = false;
+    ++WorkCounters::instance().transformsRecomputed;
     return t;
 }
 
