@@ -267,7 +267,9 @@ TEST_F(HudTest, AWonLevelWalksTheGirlUpShowsThePictureAndMovesOn) {
     EXPECT_EQ(GameData::Life, 3);
     EXPECT_EQ(GameData::totalScore, 55);
     stepSeconds(HUD::kFade);
-    EXPECT_EQ(typeid(*levelNow()), typeid(GameLevel2Scene));
+    const BaseGameScene* next = levelNow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(typeid(*next), typeid(GameLevel2Scene));
 }
 
 TEST_F(HudTest, LossAndWinInOneFrameRunBothAndTheLossDecides) {
@@ -305,7 +307,9 @@ TEST_F(HudTest, RestartFromThePauseOverlayStartsAFreshGameAtLevelOne) {
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "stopped");
     stepSeconds(HUD::kFade);
     step(1);
-    EXPECT_EQ(typeid(*levelNow()), typeid(BaseGameScene));
+    const BaseGameScene* first = levelNow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(typeid(*first), typeid(BaseGameScene));
     EXPECT_EQ(hudNow()->stateName(), "waiting");
 }
 
