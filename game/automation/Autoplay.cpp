@@ -42,7 +42,10 @@ Autoplay::Outcome Autoplay::judgeLane(const BaseGameScene& level, const engine::
             case Judged::Nothing:
                 continue;
             case Judged::Miss:
-                return Outcome::Wait;
+                // The tap counts a miss on it and goes on to the next character: on level 5 a
+                // bat overtakes the bird ahead of it inside the zone, and only a tap that
+                // passes over the bird saves the life the bat would cost.
+                continue;
             case Judged::Hit:
                 if (dynamic_cast<Ally*>(character)) return Outcome::Wait;
                 return centred(*character, offset) ? Outcome::Tap : Outcome::Wait;
