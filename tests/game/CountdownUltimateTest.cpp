@@ -81,8 +81,8 @@ TEST_F(CountdownUltimateTest, TheCountChangesFrameEvery088SecondsAndIsGoneAt325)
 
 TEST_F(CountdownUltimateTest, TheUltimateProtectsForSixSecondsUnderFallingStreaks) {
     play();
-    UltimateView* view = fireUltimate();
-    ASSERT_NE(view, nullptr);
+    const engine::Ptr<UltimateView> view = fireUltimate();  // kept to look at it once it is gone
+    ASSERT_NE(view.get(), nullptr);
     EXPECT_TRUE(GameData::ultimateEnable);
     enemyGetsThrough();
     EXPECT_EQ(GameData::Life, 5) << "an escaped enemy costs nothing";
@@ -91,7 +91,7 @@ TEST_F(CountdownUltimateTest, TheUltimateProtectsForSixSecondsUnderFallingStreak
     EXPECT_EQ(GameData::Life, 3) << "and a potion heals nothing";
     GameData::Life = 5;
 
-    const auto streaks = [view] {
+    const auto streaks = [&view] {
         std::vector<engine::Node*> lines;
         for (engine::Node* child : view->getChildren())
             if (child->getLocalZOrder() == 1) lines.push_back(child);
@@ -102,7 +102,7 @@ TEST_F(CountdownUltimateTest, TheUltimateProtectsForSixSecondsUnderFallingStreak
     EXPECT_TRUE(streaks().empty());
     step(1);
     ASSERT_EQ(streaks().size(), 1u);
-    engine::Node* line = streaks()[0];
+    const engine::Ptr<engine::Node> line = streaks()[0];
     const float fall = (H + 200) / UltimateView::kLineFall * static_cast<float>(kFrame);
     EXPECT_NEAR(line->getPositionY(), H + 100, fall) << "just above the top edge";
     EXPECT_GE(line->getScaleX(), 1.0f);
@@ -163,10 +163,10 @@ TEST_F(CountdownUltimateTest, AnUltimateLeftFromThePauseOverlayEndsItsProtection
 
 TEST_F(CountdownUltimateTest, AnOverlappingSecondUltimateKeepsTheProtectionUntilItEnds) {
     play();
-    UltimateView* first = fireUltimate();
+    const engine::Ptr<UltimateView> first = fireUltimate();
     stepSeconds(3.0);
-    UltimateView* second = fireUltimate();
-    ASSERT_NE(second, first);
+    const engine::Ptr<UltimateView> second = fireUltimate();
+    ASSERT_NE(second.get(), first.get());
     EXPECT_EQ(UltimateView::runningCount(), 2);
     stepSeconds(3.1);
     EXPECT_EQ(first->getParent(), nullptr) << "the first has run its course";

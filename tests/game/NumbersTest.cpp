@@ -99,7 +99,7 @@ TEST_F(NumbersTest, TheScoreStandsRightOfItsCaptionAndRedrawsOnlyOnChange) {
     GameData::totalScore = 10;
     score->update();
     ASSERT_EQ(score->getDigits().size(), 2u);
-    engine::Sprite* one = score->getDigits()[1];
+    const engine::Ptr<engine::Sprite> one = score->getDigits()[1];
     engine::Sprite* zero = score->getDigits()[0];
     EXPECT_EQ(one->getSpriteFrame(), frame("score_number_1.png"));
     EXPECT_FLOAT_EQ(one->getPositionX(), caption->getPositionX() + caption->getBoundingBox().size.width);
@@ -107,7 +107,7 @@ TEST_F(NumbersTest, TheScoreStandsRightOfItsCaptionAndRedrawsOnlyOnChange) {
     EXPECT_FLOAT_EQ(zero->getPositionY(), caption->getPositionY());
 
     score->update();
-    EXPECT_EQ(score->getDigits()[1], one) << "unchanged: the same sprites";
+    EXPECT_EQ(score->getDigits()[1], one.get()) << "unchanged: the same sprites";
     score->reset();
     ASSERT_EQ(score->getDigits().size(), 1u);
     EXPECT_EQ(score->getDigits()[0]->getSpriteFrame(), frame("number_0.png"));
