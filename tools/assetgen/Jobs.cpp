@@ -4,12 +4,15 @@
 #include "HudSheets.h"
 #include "Scenery.h"
 #include "Screens.h"
+#include "Sounds.h"
 #include "UiPictures.h"
 
 namespace assetgen {
 
 const std::vector<Job>& jobs() {
     static const std::vector<Job> all = {
+        {"tune", makeTune, 20},
+        {"effects", makeEffects, 3},
         {"wolf", [](Output& o) { o.sheet("wolf", "wolf", wolfFrames(), 2, "wolf"); }},
         {"fox", [](Output& o) { o.sheet("fox", "fox", foxFrames(), 2, "fox"); }},
         {"bat", [](Output& o) { o.sheet("bat", "bat", batFrames(), 2, "bat"); }},
@@ -27,6 +30,7 @@ const std::vector<Job>& jobs() {
          [](Output& o) { o.sheet("countdown", "countdown", countdownFrames(o.font()), 2, "countdown"); }},
         {"hud", makeHudPictures, 2},
         {"buttons", makeButtons},
+        {"particles", makeParticleTextures},
         {"level1", [](Output& o) { makeLevelScenery(o, 1); }, 8},
         {"level2", [](Output& o) { makeLevelScenery(o, 2); }, 8},
         {"level3", [](Output& o) { makeLevelScenery(o, 3); }, 8},

@@ -293,6 +293,25 @@ void makeHudPictures(Output& out) {
     });
 }
 
+void makeParticleTextures(Output& out) {
+    // The burst plays on a bullseye, which the game stretches 1.65 times across: drawn narrow,
+    // its sparks look round on the screen.
+    picture(out, "particle/particle_touch.png", 64, 64, {1.65, 1}, "particles",
+            [](cairo_t* cr, double w, double h) {
+                glow(cr, w / 2, h / 2, h / 2, hex(0xffe27a), 0.8);
+                starPath(cr, w / 2, h / 2, h * 0.42, h * 0.12, 4, 0);
+                flat(cr, kWhite, 0.95);
+                glow(cr, w / 2, h / 2, h * 0.16, kWhite, 1.0);
+            });
+    picture(out, "particle/particle_healing.png", 64, 64, {1, 1}, "particles",
+            [](cairo_t* cr, double w, double h) {
+                glow(cr, w / 2, h / 2, h / 2, hex(0xc8ffc8), 0.7);
+                heartPath(cr, w / 2, h / 2 + 2, w * 0.46);
+                flat(cr, kWhite, 0.95);
+                glow(cr, w / 2, h / 2, h * 0.2, kWhite, 0.8);
+            });
+}
+
 void makeButtons(Output& out) {
     const Font& font = out.font();
     auto pill = [&](const std::string& file, int pw, int ph, Stretch s, const std::string& text, Rgb base) {

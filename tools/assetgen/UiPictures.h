@@ -14,5 +14,7 @@ void picture(Output& out, const std::string& relPath, int pw, int ph, Stretch s,
 
 void makeHudPictures(Output& out);
 void makeButtons(Output& out);
+/// The pictures the particle files name, beside them under particle/.
+void makeParticleTextures(Output& out);
 
 }  // namespace assetgen
