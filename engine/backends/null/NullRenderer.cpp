@@ -1,31 +1,18 @@
 #include <cmath>
-#include <cstring>
 #include <fstream>
 
 #include "engine/NullBackends.h"
+#include "render/PngSize.h"
 
 namespace engine {
 
-namespace {
-
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
-
-}  // namespace
-
-// Only the size is needed headless: the PNG header's first chunk (IHDR) carries it, so the
-// picture itself is never decoded.
+// Only the size is needed headless: the PNG header carries it, so the picture itself is never
+// decoded.
 Texture* NullRenderer::loadTexture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return nullptr;
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return nullptr;
-    const std::uint32_t w = bigEndian32(header + 16), h = bigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16) return nullptr;
-    return make<Texture>(static_cast<int>(w), static_cast<int>(h), path, nullptr, nullptr);
+    const std::optional<Size> size = pngSize(path);
+    if (!size) return nullptr;
+    return make<Texture>(static_cast<int>(size->width), static_cast<int>(size->height), path, nullptr,
+                         nullptr);
 }
 
 Texture* NullRenderer::createTexture(int width, int height, const std::uint8_t*) {

@@ -11,6 +11,7 @@
 #include "SdlRenderer.h"
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
+#include "render/DeferredDecodeRenderer.h"
 
 namespace engine::sdl {
 namespace {
@@ -42,6 +43,8 @@ struct DesktopHost::Impl {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    /// Headless: in front of the renderer, so pictures are decoded only for screenshots.
+    std::unique_ptr<DeferredDecodeRenderer> deferred;
     std::unique_ptr<SdlAudio> sdlAudio;
     NullAudio nullAudio;
     NullHost nullHost;
@@ -52,6 +55,10 @@ struct DesktopHost::Impl {
     bool fullscreen = false;
 
     AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
+    /// The renderer the runtime draws with.
+    Renderer* installed() const {
+        return deferred ? static_cast<Renderer*>(deferred.get()) : static_cast<Renderer*>(renderer.get());
+    }
 
     void updateFrameSize() {
         if (!window) return;
@@ -78,7 +85,7 @@ DesktopHost::~DesktopHost() {
     // Scenes, caches and their textures go while the renderer and the audio still exist.
     Runtime& rt = Runtime::instance();
     rt.reset();
-    if (rt.renderer() == impl_->renderer.get()) rt.setRenderer(nullptr);
+    if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
     rt.setAudio(nullptr);
     rt.setHost(nullptr);
     impl_->close();
@@ -105,8 +112,10 @@ bool DesktopHost::init(const DesktopOptions& options) {
     else
         m.sdlAudio = SdlAudio::open();
 
+    // Headless frames are not drawn: decoding every picture would only slow the run down.
+    if (options.headless) m.deferred = std::make_unique<DeferredDecodeRenderer>(*m.renderer);
     Runtime& rt = Runtime::instance();
-    rt.setRenderer(m.renderer.get());
+    rt.setRenderer(m.installed());
     rt.setAudio(m.audio());
     rt.setHost(this);
     rt.setDrawEnabled(!options.headless);
@@ -180,6 +189,7 @@ bool DesktopHost::Impl::openWindow() {
 }
 
 void DesktopHost::Impl::close() {
+    deferred.reset();
     renderer.reset();
     sdlAudio.reset();
     if (window) SDL_DestroyWindow(window);
@@ -325,7 +335,7 @@ bool DesktopHost::isHeadless() const {
     return impl_->options.headless;
 }
 Renderer* DesktopHost::renderer() const {
-    return impl_->renderer.get();
+    return impl_->installed();
 }
 AudioEngine* DesktopHost::audio() const {
     return impl_->initialised ? impl_->audio() : nullptr;

@@ -1,0 +1,114 @@
+// Pictures behind the deferred-decode renderer: sized from the PNG header, decoded by the
+// renderer behind only when first drawn and then only once; damaged ones draw nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/NullBackends.h"
+#include "render/DeferredDecodeRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+// Decodes what the header promises unless the file is on its list of damaged ones.
+class CountingRenderer : public NullRenderer {
+public:
+    Texture* loadTexture(const std::string& path) override {
+        loads.push_back(path);
+        return path.find("damaged") != std::string::npos ? nullptr : NullRenderer::loadTexture(path);
+    }
+    void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) override {
+        NullRenderer::drawQuads(texture, blend, quads, count);
+        drawn.push_back(texture);
+    }
+    std::vector<std::string> loads;
+    std::vector<Texture*> drawn;
+};
+
+class DeferredDecodeRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(REDHOOD_TEST_TMP) / "deferred-decode";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    /// A file that starts as a PNG of w x h would (the body does not matter here).
+    std::string png(const std::string& name, std::uint32_t w, std::uint32_t h) const {
+        std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (std::uint32_t v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.push_back(static_cast<char>((v >> shift) & 0xffu));
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::filesystem::path dir;
+    CountingRenderer inner;
+};
+
+TEST_F(DeferredDecodeRendererTest, APictureIsDecodedOnceWhenFirstDrawn) {
+    DeferredDecodeRenderer deferred(inner);
+    Ptr<Texture> t = deferred.loadTexture(png("sheet.png", 64, 32));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 64);
+    EXPECT_EQ(t->height(), 32);
+    EXPECT_TRUE(inner.loads.empty());
+
+    const Quad quad{};
+    for (int frame = 0; frame < 3; ++frame) {
+        deferred.beginFrame({});
+        deferred.drawQuads(t, BlendMode::Normal, &quad, 1);
+        deferred.endFrame();
+    }
+    ASSERT_EQ(inner.loads.size(), 1u);
+    EXPECT_EQ(deferred.decodedCount(), 1u);
+    ASSERT_EQ(inner.drawn.size(), 3u);
+    // The renderer behind draws its own decoded texture, the same one every frame.
+    EXPECT_NE(inner.drawn[0], t.get());
+    EXPECT_EQ(inner.drawn[0], inner.drawn[2]);
+    EXPECT_EQ(inner.drawn[0]->width(), 64);
+    // Textures the renderer behind made pass straight through.
+    Ptr<Texture> own = deferred.createTexture(2, 2, nullptr);
+    deferred.drawQuads(own, BlendMode::Normal, &quad, 1);
+    EXPECT_EQ(inner.drawn.back(), own.get());
+}
+
+TEST_F(DeferredDecodeRendererTest, OtherFilesAtOnceAndDamagedOnesDrawNothing) {
+    DeferredDecodeRenderer deferred(inner);
+    const std::string other = (dir / "picture.jpg").string();
+    std::ofstream(other) << "not a png";
+    EXPECT_EQ(deferred.loadTexture(other), nullptr);
+    EXPECT_EQ(inner.loads, std::vector<std::string>{other});
+
+    Ptr<Texture> damaged = deferred.loadTexture(png("damaged.png", 8, 8));
+    ASSERT_TRUE(damaged);
+    const std::uint64_t from = Log::nextIndex();
+    const Quad quad{};
+    deferred.drawQuads(damaged, BlendMode::Normal, &quad, 1);
+    deferred.drawQuads(damaged, BlendMode::Normal, &quad, 1);
+    EXPECT_TRUE(inner.drawn.empty());
+    EXPECT_EQ(inner.loads.size(), 2u);  // tried once
+    EXPECT_EQ(Log::since(from).size(), 1u);
+}
+
+TEST_F(DeferredDecodeRendererTest, TexturesMayOutliveTheRenderer) {
+    Ptr<Texture> t;
+    {
+        DeferredDecodeRenderer deferred(inner);
+        t = deferred.loadTexture(png("late.png", 4, 4));
+        const Quad quad{};
+        deferred.drawQuads(t, BlendMode::Normal, &quad, 1);
+    }
+    EXPECT_EQ(t->width(), 4);
+    t.reset();
+    Ref::drainReleasePool();
+}
+
+}  // namespace
