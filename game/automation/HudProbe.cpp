@@ -10,7 +10,8 @@ namespace {
 
 // The names overlays carry when they are open, at the top of the scene or one level below
 // (an overlay of the menu's layer).
-constexpr std::array kOverlayNames = {"PauseScene", "PopupNotification", "INFOScene", "HelperScene"};
+constexpr std::array kOverlayNames = {"PauseScene",  "PopupNotification", "INFOScene",
+                                      "HelperScene", "ServicesPanel",     "SponsorCard"};
 constexpr std::array kJudgements = {"perfect.png", "good.png", "miss.png"};
 
 bool isOverlayName(const std::string& name) {

@@ -18,9 +18,12 @@ constexpr engine::Color4B kRed{172, 38, 38, 255};
 constexpr engine::Color4B kGreen{44, 128, 62, 255};
 constexpr engine::Color4B kGrey{130, 122, 112, 255};
 
-// The panel's card, in design units, centred on the screen.
+// The panel's card, in design units, centred on the screen: as tall as its page needs.
 constexpr float kCardWidth = 660;
-constexpr float kCardHeight = 820;
+
+float cardHeight(ServicesPanel::Page page) {
+    return page == ServicesPanel::Page::Leaderboards ? 720.0f : 820.0f;
+}
 
 struct Named {
     const char* name;
@@ -102,8 +105,9 @@ void ServicesPanel::build(const Content& content) {
     dim->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(dim, 0);
 
-    engine::Sprite* card = StandInPictures::roundedBox(static_cast<int>(kCardWidth),
-                                                       static_cast<int>(kCardHeight), 36, kCream, kBrown, 6);
+    const float height = cardHeight(page);
+    engine::Sprite* card = StandInPictures::roundedBox(static_cast<int>(kCardWidth), static_cast<int>(height),
+                                                       36, kCream, kBrown, 6);
     card->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(card, 1);
 
@@ -115,13 +119,13 @@ void ServicesPanel::build(const Content& content) {
         addAchievements(content);
     }
     engine::Label* hint = text("Tap anywhere or press Esc to close", 24, kGrey, {0.5f, 0.5f});
-    hint->setPosition(0.5f * screen.width, 0.5f * screen.height - kCardHeight / 2 + 42);
+    hint->setPosition(0.5f * screen.width, 0.5f * screen.height - height / 2 + 42);
     addChild(hint, 2);
 }
 
 void ServicesPanel::addTitle(const char* title, const char* icon, const char* subtitle) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const float top = 0.5f * screen.height + kCardHeight / 2;
+    const float top = 0.5f * screen.height + cardHeight(page) / 2;
     engine::Label* heading = text(title, 52, kRed, {0.5f, 0.5f});
     heading->setPosition(0.5f * screen.width + 30, top - 62);
     addChild(heading, 2);
@@ -136,12 +140,15 @@ void ServicesPanel::addTitle(const char* title, const char* icon, const char* su
 
 void ServicesPanel::addBoards(const Content& content) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const float left = 0.5f * screen.width - 280, right = 0.5f * screen.width + 280;
-    float y = 0.5f * screen.height + kCardHeight / 2 - 210;
-    for (int i = 0; i < kBoards; ++i, y -= 128) {
-        engine::Sprite* row = StandInPictures::roundedBox(600, 108, 22, kRowFill, kRowBorder, 3);
+    const float left = 0.5f * screen.width - 200, right = 0.5f * screen.width + 275;
+    float y = 0.5f * screen.height + cardHeight(page) / 2 - 215;
+    for (int i = 0; i < kBoards; ++i, y -= 122) {
+        engine::Sprite* row = StandInPictures::roundedBox(600, 104, 22, kRowFill, kRowBorder, 3);
         row->setPosition(0.5f * screen.width, y);
         addChild(row, 1);
+        engine::Sprite* badge = engine::Sprite::create("leaderboard_btn.png");
+        badge->setPosition(0.5f * screen.width - 245, y);
+        addChild(badge, 2);
         engine::Label* name = text(kBoardNames[i], 36, kInk, {0, 0.5f});
         name->setPosition(left, y);
         addChild(name, 2);
@@ -154,14 +161,22 @@ void ServicesPanel::addBoards(const Content& content) {
 
 void ServicesPanel::addAchievements(const Content& content) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const float left = 0.5f * screen.width - 280, right = 0.5f * screen.width + 280;
-    float y = 0.5f * screen.height + kCardHeight / 2 - 192;
+    const float left = 0.5f * screen.width - 212, right = 0.5f * screen.width + 280;
+    float y = 0.5f * screen.height + cardHeight(page) / 2 - 192;
     for (int i = 0; i < kAchievements; ++i, y -= 98) {
         const auto& when = content.unlockedAt[static_cast<std::size_t>(i)];
         engine::Sprite* row =
             StandInPictures::roundedBox(600, 88, 20, when ? kRowFill : kRowLocked, kRowBorder, 3);
         row->setPosition(0.5f * screen.width, y);
         addChild(row, 1);
+        // A locked medal is shown faded and grey.
+        engine::Sprite* medal = engine::Sprite::create("achievements_btn.png");
+        medal->setPosition(0.5f * screen.width - 255, y);
+        if (!when) {
+            medal->setColor({150, 150, 150});
+            medal->setOpacity(120);
+        }
+        addChild(medal, 2);
         engine::Label* name = text(kAchievementText[i].name, 30, when ? kInk : kGrey, {0, 0.5f});
         name->setPosition(left, y + 16);
         addChild(name, 2);

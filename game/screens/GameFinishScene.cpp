@@ -76,14 +76,19 @@ bool GameFinishScene::init() {
 void GameFinishScene::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
     const engine::Vec2 at = convertToNodeSpace(touches.front()->getLocation());
+    // A button shrunk to nothing has an empty box: not even its centre can be hit.
+    const auto hit = [&at](const engine::Sprite* b) {
+        const engine::Rect box = b->getBoundingBox();
+        return box.size.width > 0 && box.size.height > 0 && box.containsPoint(at);
+    };
     auto* audio = LanterraAudioPlayer::getInstance();
-    if (menuButton->getBoundingBox().containsPoint(at)) {
+    if (hit(menuButton)) {
         audio->playButton();
         GameData::reset();
         auto& runtime = engine::Runtime::instance();
         runtime.events().removeAllListeners();
         runtime.replaceSceneWithFade(GameMenuScene::createScene(), 0.5f);
-    } else if (rateButton->getBoundingBox().containsPoint(at)) {
+    } else if (hit(rateButton)) {
         audio->playButton();
         StoreLink::open();
     }

@@ -125,7 +125,11 @@ void GameOverScene::addEvent() {
 
 bool GameOverScene::onTouchBegan(engine::Touch* touch) {
     const engine::Vec2 at = convertTouchToNodeSpace(touch);
-    const auto hit = [&at](const engine::Sprite* b) { return b && b->getBoundingBox().containsPoint(at); };
+    // A button shrunk to nothing has an empty box: not even its centre can be hit.
+    const auto hit = [&at](const engine::Sprite* b) {
+        const engine::Rect box = b->getBoundingBox();
+        return box.size.width > 0 && box.size.height > 0 && box.containsPoint(at);
+    };
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(menuButton)) {
         audio->playButton();

@@ -45,6 +45,11 @@ void setImage(engine::Sprite* sprite, const char* file) {
                                                        engine::Vec2(), engine::Size(w, h)));
 }
 
+// A button shrunk to nothing has an empty box: not even its centre can be hit.
+bool canBeHit(const engine::Rect& box, engine::Vec2 at) {
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(at);
+}
+
 }  // namespace
 
 MenuButton* MenuButton::create(engine::Layer* menu) {
@@ -177,7 +182,7 @@ bool MenuButton::onKeyPressed(engine::Key key) {
 
 bool MenuButton::onTouchBegan(engine::Touch* touch) {
     const engine::Vec2 at = convertTouchToNodeSpace(touch);
-    const auto hit = [&at](const engine::Sprite* b) { return b->getBoundingBox().containsPoint(at); };
+    const auto hit = [&at](const engine::Sprite* b) { return canBeHit(b->getBoundingBox(), at); };
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(startButton)) {
         audio->playButton();
