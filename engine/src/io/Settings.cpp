@@ -137,7 +137,10 @@ struct Settings::Impl {
         sqlite3_busy_timeout(db.get(), busyTimeoutMs);
         // Check and read before changing anything, so a file that is moved aside keeps its
         // bytes as they were.
-        if ((rc = checkIntegrity()) != SQLITE_OK) return fail(rc);
+        // A header SQLite cannot make sense of ("unsupported file format") is damage too: we
+        // only ever write files it reads.
+        if ((rc = checkIntegrity()) != SQLITE_OK)
+            return fail((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
         // A settings table of another shape is not ours to read or change.
         if ((rc = load()) != SQLITE_OK) return fail((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
         const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;

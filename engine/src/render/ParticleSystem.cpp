@@ -20,7 +20,11 @@ constexpr const char* kTag = "particles";
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 
 // GL blend factors as particle files give them.
-constexpr int kOne = 1;
+constexpr float kOne = 1;
+
+// A file may ask for any number of particles; beyond this it buys no effect, only a stall and
+// exhausted memory.
+constexpr float kMostParticles = 10000;
 
 float spread() {
     return Random::real(-1.0f, 1.0f);
@@ -69,11 +73,19 @@ bool ParticleSystem::initWithFile(const std::string& file) {
         return false;
     }
     const PlistValue& d = root;
-    auto num = [&](const char* key, float fallback = 0) { return d.has(key) ? d[key].asFloat() : fallback; };
+    // A value that is not a finite number (nan, inf, or out of a float's range) reads as absent.
+    auto num = [&](const char* key, float fallback = 0) {
+        const float v = d.has(key) ? d[key].asFloat() : fallback;
+        return std::isfinite(v) ? v : fallback;
+    };
 
     Config c;
     c.mode = num("emitterType") == 1 ? Mode::Radius : Mode::Gravity;
-    c.maxParticles = static_cast<std::size_t>(std::max(0.0f, num("maxParticles")));
+    const float wanted = num("maxParticles");
+    if (wanted > kMostParticles)
+        Log::warn(kTag, "particle file %s asks for %g particles; it gets %g", file.c_str(),
+                  static_cast<double>(wanted), static_cast<double>(kMostParticles));
+    c.maxParticles = static_cast<std::size_t>(std::clamp(wanted, 0.0f, kMostParticles));
     c.duration = num("duration", -1);
     c.life = std::max(0.0f, num("particleLifespan"));
     c.lifeVar = num("particleLifespanVariance");
@@ -94,8 +106,7 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     c.endColorVar = readColor(d, "finishColorVariance");
     // Only two blend modes exist: adding onto what is below (any "one" destination) or
     // covering it.
-    c.blend =
-        static_cast<int>(num("blendFuncDestination", 771)) == kOne ? BlendMode::Additive : BlendMode::Normal;
+    c.blend = num("blendFuncDestination", 771) == kOne ? BlendMode::Additive : BlendMode::Normal;
     c.gravity = {num("gravityx"), num("gravityy")};
     c.speed = num("speed");
     c.speedVar = num("speedVariance");

@@ -1,0 +1,193 @@
+// Asset files that are damaged in ways a parser accepts: particle files and frame lists whose
+// numbers are absurd (not numbers, infinite, far out of range). The game must go on: an emitter
+// stays within a sane particle count and draws finite quads, a sheet's frames give sprites with
+// finite geometry, and the damage that matters is logged naming the file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QuadCapture.h"
+#include "engine/Engine.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+    s += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    return s;
+}
+
+bool finite(const Vertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+}
+
+bool finite(const Quad& q) {
+    return finite(q.tl) && finite(q.bl) && finite(q.tr) && finite(q.br);
+}
+
+std::size_t linesNaming(std::uint64_t from, const std::string& name) {
+    std::size_t n = 0;
+    for (const LogLine& line : Log::since(from))
+        if (line.text.find(name) != std::string::npos) ++n;
+    return n;
+}
+
+class LoaderFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        Runtime::instance().reset();
+        Random::seed(3);
+        dir_ =
+            fs::path(REDHOOD_TEST_TMP) /
+            ("loader-fault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        files_ = Files::instance();
+        Files::instance().setAssetRoot(dir_.string());
+        Files::instance().setSearchPaths({});
+        write("spark.png", pngHeader(16, 16));
+        write("sheet.png", pngHeader(64, 64));
+        scene_ = Scene::create();
+        Runtime::instance().runWithScene(scene_);
+        Runtime::instance().stepFrame(kFrame);
+    }
+    void TearDown() override {
+        Runtime::instance().reset();
+        SpriteFrameCache::instance().removeAll();
+        TextureCache::instance().removeAll();
+        Files::instance() = files_;
+        fs::remove_all(dir_);
+        Log::setEcho(true);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) Runtime::instance().stepFrame(kFrame);
+    }
+
+    fs::path dir_;
+    Files files_;
+    Scene* scene_ = nullptr;
+};
+
+// A working emitter with one key overridden by the damage.
+std::string emitter(const std::string& damagedKey, const std::string& damagedValue) {
+    std::string keys;
+    const std::vector<std::pair<std::string, std::string>> normal = {
+        {"maxParticles", "<integer>50</integer>"},
+        {"particleLifespan", "<real>0.5</real>"},
+        {"duration", "<real>-1</real>"},
+        {"angle", "<integer>90</integer>"},
+        {"angleVariance", "<integer>30</integer>"},
+        {"speed", "<integer>120</integer>"},
+        {"startParticleSize", "<integer>12</integer>"},
+        {"finishParticleSize", "<integer>-1</integer>"},
+        {"startColorAlpha", "<integer>1</integer>"},
+        {"blendFuncDestination", "<integer>1</integer>"},
+        {"textureFileName", "<string>spark.png</string>"}};
+    for (const auto& [key, value] : normal)
+        if (key != damagedKey) keys += "<key>" + key + "</key>" + value + "\n";
+    if (!damagedKey.empty()) keys += "<key>" + damagedKey + "</key>" + damagedValue + "\n";
+    return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n" + keys + "</dict></plist>\n";
+}
+
+TEST_F(LoaderFaultTest, AbsurdNumbersInAParticleFileNeitherCrashNorExhaustMemory) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* value;
+        bool logged;  // the damage is worth a line naming the file
+    };
+    // The first three are inputs the fuzzer found: an allocation of 1e12 particles, and float
+    // to integer conversions out of range.
+    const Case cases[] = {
+        {"a trillion particles", "maxParticles", "<real>1e12</real>", true},
+        {"more particles than a float counts", "maxParticles", "<real>1e30</real>", true},
+        {"blend factor out of range", "blendFuncDestination", "<real>1e20</real>", false},
+        {"particle count not a number", "maxParticles", "<real>nan</real>", false},
+        {"infinite lifespan", "particleLifespan", "<real>inf</real>", false},
+        {"vanishing lifespan", "particleLifespan", "<real>1e-30</real>", false},
+        {"negative lifespan", "particleLifespan", "<real>-4</real>", false},
+        {"infinite speed", "speed", "<real>-inf</real>", false},
+        {"speed beyond a float", "speed", "<real>1e300</real>", false},
+        {"size not a number", "startParticleSize", "<string>nan</string>", false},
+        {"angle beyond a float", "angle", "<integer>9223372036854775807</integer>", false},
+        {"duration not a number", "duration", "<real>nan</real>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("effect.plist", emitter(c.key, c.value));
+        const std::uint64_t from = Log::nextIndex();
+        ParticleSystem* system = ParticleSystem::create("effect.plist");
+        scene_->addChild(system);
+        system->setPosition({375, 300});
+        EXPECT_LE(system->maxParticles(), 10000u);
+        test::QuadCapture renderer;
+        for (int i = 0; i < 40; ++i) {
+            frames(1);
+            ASSERT_LE(system->particleCount(), system->maxParticles());
+        }
+        for (const auto& drawn : renderer.capture(*system)) ASSERT_TRUE(finite(drawn.quad));
+        EXPECT_EQ(linesNaming(from, "effect.plist"), c.logged ? 1u : 0u);
+        system->removeFromParent();
+    }
+}
+
+TEST_F(LoaderFaultTest, AParticleCapFromTheFileStillEmitsAtItsRate) {
+    write("effect.plist", emitter("maxParticles", "<real>1e12</real>"));
+    ParticleSystem* system = ParticleSystem::create("effect.plist");
+    scene_->addChild(system);
+    EXPECT_EQ(system->maxParticles(), 10000u);
+    frames(1);
+    EXPECT_GT(system->particleCount(), 0u);
+    EXPECT_LE(system->particleCount(), 10000u);
+}
+
+TEST_F(LoaderFaultTest, AbsurdGeometryInAFrameListGivesSpritesWithFiniteQuads) {
+    const std::string list =
+        "<key>nan.png</key><dict><key>frame</key><string>{{nan,nan},{nan,nan}}</string>"
+        "<key>offset</key><string>{inf,-inf}</string><key>sourceSize</key><string>{nan,1}</string></dict>"
+        "<key>huge.png</key><dict><key>frame</key><string>{{1e39,-1e39},{1e39,1e39}}</string>"
+        "<key>rotated</key><true/><key>sourceSize</key><string>{1e39,1e39}</string></dict>"
+        "<key>old.png</key><dict><key>x</key><real>inf</real><key>y</key><real>nan</real>"
+        "<key>width</key><real>1e300</real><key>height</key><string>-inf</string>"
+        "<key>originalWidth</key><real>nan</real></dict>"
+        "<key>three.png</key><dict><key>textureRect</key><string>{{,},{,}}</string>"
+        "<key>spriteSize</key><string>{9e99,}</string><key>aliases</key><array><integer>7</integer>"
+        "<string></string></array></dict>";
+    write("sheet.plist",
+          "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + list +
+              "</dict><key>metadata</key><dict><key>format</key><real>nan</real></dict></dict></plist>\n");
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheet.plist", "sheet.png"));
+    test::QuadCapture renderer;
+    for (const std::string& name : cache.frameNames()) {
+        SCOPED_TRACE(name);
+        Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+        scene_->addChild(sprite);
+        sprite->setPosition({100, 100});
+        const Rect box = sprite->getBoundingBox();
+        EXPECT_TRUE(std::isfinite(box.origin.x) && std::isfinite(box.origin.y) &&
+                    std::isfinite(box.size.width) && std::isfinite(box.size.height));
+        for (const auto& drawn : renderer.capture(*sprite)) EXPECT_TRUE(finite(drawn.quad));
+    }
+    frames(2);
+}
+
+}  // namespace

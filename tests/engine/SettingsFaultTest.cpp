@@ -1,0 +1,166 @@
+// The settings store against faults of the player's machine that its own tests leave out: a
+// file whose header SQLite refuses (found by fuzzing: it left the store unsaved for good), and
+// two processes of the game writing the same store at once (a second instance started on the
+// same data directory).
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+
+namespace fs = std::filesystem;
+using engine::Settings;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> movedAside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+std::string integrity(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+class SettingsFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::setEcho(false);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(REDHOOD_TEST_TMP) /
+               ("settings-fault-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        db_ = (dir_ / "settings.db").string();
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        engine::Log::setEcho(true);
+    }
+    void storeGoodValues() {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        ASSERT_TRUE(s.setInt("HIGHSCORE", 4200));
+        ASSERT_TRUE(s.setInt("HEART", 2));
+    }
+
+    fs::path dir_;
+    std::string db_;
+};
+
+TEST_F(SettingsFaultTest, AHeaderSqliteRefusesIsMovedAsideAndTheStoreSavesAgain) {
+    struct Damage {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+    };
+    const Damage damages[] = {
+        // The fuzzer's find: a schema format number SQLite does not know.
+        {"schema format", 44, std::string("\x71\x90\xff\x20", 4)},
+        {"read version", 19, std::string("\x07", 1)},
+        {"page size", 16, std::string("\x00\x03", 2)},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        storeGoodValues();
+        {
+            std::fstream f(db_, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(d.at));
+            f.write(d.bytes.data(), static_cast<std::streamsize>(d.bytes.size()));
+        }
+        const std::string damaged = slurp(db_);
+
+        Settings s;
+        EXPECT_TRUE(s.open(db_));
+        EXPECT_FALSE(s.isMemoryOnly());
+        ASSERT_EQ(s.warnings().size(), 1u);
+        EXPECT_NE(s.warnings()[0].find("moved to"), std::string::npos) << s.warnings()[0];
+        const auto moved = movedAside(dir_);
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(slurp(moved[0]), damaged) << "the damaged bytes were not kept";
+
+        ASSERT_TRUE(s.setInt("HEART", 3));
+        s.close();
+        Settings again;
+        ASSERT_TRUE(again.open(db_));
+        EXPECT_TRUE(again.warnings().empty());
+        EXPECT_EQ(again.getInt("HEART"), 3);
+    }
+}
+
+// Two writers, each a process like a second copy of the game, save the same keys as fast as
+// they can. Every write lands (late ones may wait for the other's lock or be retried), the
+// file stays whole, and the last values are one writer's last values.
+TEST_F(SettingsFaultTest, TwoProcessesSavingTheSameStoreAtOnceLeaveItWhole) {
+    storeGoodValues();
+    constexpr int kWrites = 60;
+    std::fflush(nullptr);
+    std::vector<pid_t> writers;
+    for (int writer = 1; writer <= 2; ++writer) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::Log::setEcho(false);
+            Settings s;
+            if (!s.open(db_)) ::_exit(3);
+            for (int i = 1; i <= kWrites; ++i) {
+                const int value = writer * 1000 + i;
+                s.setInt("HEART", value);
+                s.setInt("HIGHSCORE", value);
+                s.setString("WRITER", std::to_string(writer));
+            }
+            // Whatever a busy moment kept in memory is written now.
+            ::_exit(s.flush() ? 0 : 4);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a writer could not save all its values";
+    }
+
+    EXPECT_EQ(integrity(db_), "ok");
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_TRUE(s.warnings().empty());
+    EXPECT_TRUE(movedAside(dir_).empty());
+    const auto last = [](std::int64_t v) { return v == 1000 + kWrites || v == 2000 + kWrites; };
+    EXPECT_TRUE(last(s.getInt("HEART"))) << s.getInt("HEART");
+    EXPECT_TRUE(last(s.getInt("HIGHSCORE"))) << s.getInt("HIGHSCORE");
+    EXPECT_EQ(s.keysWithPrefix(""), (std::vector<std::string>{"HEART", "HIGHSCORE", "WRITER"}));
+}
+
+}  // namespace
