@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -18,7 +19,8 @@ public:
     void setSearchPaths(const std::vector<std::string>& folders);
     const std::vector<std::string>& searchPaths() const { return folders_; }
     /// Full path of the first existing match, or "" when none. Absolute names are taken as
-    /// they are.
+    /// they are. A name found once is looked up again only when its file has gone (or the
+    /// folders changed): a file added later to an earlier folder is not seen.
     std::string fullPath(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPath(name).empty(); }
     /// Whole file through fullPath; nullopt when missing or unreadable.
@@ -32,6 +34,8 @@ private:
     std::string root_ = ".";
     std::vector<std::string> folders_;
     std::string writable_ = ".";
+    /// Names found so far and their full paths (the game asks for the same few files often).
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace engine

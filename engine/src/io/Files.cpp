@@ -46,24 +46,40 @@ Files& Files::instance() {
 
 void Files::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
+    found_.clear();
 }
 
 void Files::setSearchPaths(const std::vector<std::string>& folders) {
     folders_ = folders;
+    found_.clear();
 }
 
+// A name found before costs one check that its file is still there instead of one per search
+// folder: every tap of the game looks up a picture and a particle file.
 std::string Files::fullPath(const std::string& name) const {
     if (name.empty()) return {};
     const fs::path wanted(name);
     if (wanted.is_absolute()) return isFile(wanted) ? name : std::string();
+    if (const auto it = found_.find(name); it != found_.end()) {
+        if (isFile(it->second)) return it->second;
+        found_.erase(it);
+    }
     const fs::path root(root_);
+    std::string path;
     for (const std::string& folder : folders_) {
         const fs::path base = fs::path(folder).is_absolute() ? fs::path(folder) : root / folder;
         const fs::path candidate = base / wanted;
-        if (isFile(candidate)) return resolved(candidate);
+        if (isFile(candidate)) {
+            path = resolved(candidate);
+            break;
+        }
     }
-    const fs::path candidate = root / wanted;
-    return isFile(candidate) ? resolved(candidate) : std::string();
+    if (path.empty()) {
+        const fs::path candidate = root / wanted;
+        if (isFile(candidate)) path = resolved(candidate);
+    }
+    if (!path.empty()) found_.emplace(name, path);
+    return path;
 }
 
 std::optional<std::string> Files::readText(const std::string& name) const {
