@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameData.h"
+#include "app/SavedDataNotice.h"
 #include "characters/Helper.h"
 #include "screens/GameMenuScene.h"
 #include "services/LanterraAudioPlayer.h"
@@ -68,6 +69,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(list, texture);
     LanterraAudioPlayer::getInstance()->preLoadAudio();
     openSettings();
+    SavedDataNotice::check();  // a damaged or unwritable store is told once, before the menu
     GameData::loadData();
     engine::Scene* first = createFirstScene();
     Helper::getInstance()->initOneSignal();

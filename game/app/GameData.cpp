@@ -5,6 +5,7 @@
 
 #include <engine/Engine.h>
 
+#include "app/SavedDataNotice.h"
 #include "characters/Bat.h"
 #include "characters/Fox.h"
 #include "characters/Hunter.h"
@@ -80,6 +81,7 @@ void GameData::saveData() {
     store.setBool(kMusicKey, turnOffMusic);
     store.setInt(kHeartKey, Heart);
     store.setInt(kHighScoreKey, bestScore);
+    SavedDataNotice::check();  // a save that could not reach the disk is told once
 }
 
 // A key that is present is taken exactly as stored, so a saved 0 hearts stays 0; an absent

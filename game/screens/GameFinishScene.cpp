@@ -1,6 +1,7 @@
 #include "screens/GameFinishScene.h"
 
 #include "app/GameData.h"
+#include "app/SavedDataNotice.h"
 #include "characters/Helper.h"
 #include "platform/StoreLink.h"
 #include "screens/GameMenuScene.h"
@@ -28,6 +29,7 @@ bool GameFinishScene::init() {
     if (GameData::bestScore < GameData::totalScore) {
         GameData::bestScore = GameData::totalScore;
         engine::Settings::instance().setInt("HIGHSCORE", GameData::bestScore);
+        SavedDataNotice::check();
     }
 
     listener = engine::TouchAllAtOnceListener::create();

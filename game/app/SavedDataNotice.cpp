@@ -1,0 +1,24 @@
+#include "app/SavedDataNotice.h"
+
+#include <engine/Engine.h>
+
+bool SavedDataNotice::told_ = false;
+
+std::string SavedDataNotice::messageFor(const std::string& warning) {
+    // The store names what it did with a damaged file ("... moved to <copy> ...").
+    if (warning.find("moved to") != std::string::npos)
+        return "Your saved settings were damaged and could not be read, so the sound setting, hearts "
+               "and best score start afresh. The damaged file was kept. (" +
+               warning + ")";
+    return "Your progress cannot be saved at the moment: the sound setting, hearts and best score "
+           "are kept while the game runs and saved as soon as that works again. (" +
+           warning + ")";
+}
+
+void SavedDataNotice::check() {
+    if (told_) return;
+    const std::vector<std::string>& warnings = engine::Settings::instance().warnings();
+    if (warnings.empty()) return;
+    told_ = true;
+    engine::Runtime::instance().host().messageBox(messageFor(warnings.front()), kTitle);
+}
