@@ -61,6 +61,24 @@ TEST_F(FilesTest, SearchFoldersInOrderThenTheRoot) {
     EXPECT_EQ(fs::path(files.fullPath("outside.txt")), dir_ / "elsewhere" / "outside.txt");
 }
 
+// Lookups are remembered, but never past the file they found.
+TEST_F(FilesTest, AFileThatHasGoneIsLookedUpAgain) {
+    Files& files = Files::instance();
+    files.setSearchPaths({"bat", "fox"});
+    EXPECT_EQ(files.readText("shared.txt"), "bat");
+    fs::remove(root_ / "bat" / "shared.txt");
+    EXPECT_EQ(files.readText("shared.txt"), "fox");
+    fs::remove(root_ / "fox" / "shared.txt");
+    fs::remove(root_ / "shared.txt");
+    EXPECT_EQ(files.fullPath("shared.txt"), "");
+    writeFile(root_ / "shared.txt", "back");
+    EXPECT_EQ(files.readText("shared.txt"), "back");
+    // A new asset root is searched afresh.
+    writeFile(dir_ / "other" / "shared.txt", "other");
+    files.setAssetRoot((dir_ / "other").string());
+    EXPECT_EQ(files.readText("shared.txt"), "other");
+}
+
 TEST_F(FilesTest, AbsoluteNamesAreTakenAsTheyAre) {
     Files& files = Files::instance();
     files.setSearchPaths({"bat"});
