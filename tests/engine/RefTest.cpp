@@ -102,4 +102,24 @@ TEST_F(RefTest, PtrAndRefVectorKeepOneReferenceEach) {
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(RefTest, ASweepKeepsTheOthersInOrderAndDropsOnlyTheSwept) {
+    RefVector<Counted> list;
+    std::vector<Counted*> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(make<Counted>(&destroyed));
+        list.pushBack(made.back());
+    }
+    Ref::drainReleasePool();
+    int index = 0;
+    list.eraseIf([&index](Counted*) { return index++ % 2 == 1; });
+    EXPECT_EQ(std::vector<Counted*>(list.begin(), list.end()),
+              (std::vector<Counted*>{made[0], made[2], made[4]}));
+    EXPECT_EQ(destroyed, 0);  // the swept ones go at the drain, not inside the sweep
+    Ref::drainReleasePool();
+    EXPECT_EQ(destroyed, 3);
+    list.clear();
+    Ref::drainReleasePool();
+    EXPECT_EQ(destroyed, 6);
+}
+
 }  // namespace

@@ -87,12 +87,15 @@ public:
     }
     /// Removes the element at i and drops its reference.
     void erase(std::size_t i) { T* p = items_[i]; items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i)); p->release(); }
-    /// Removes every element for which pred(element) is true, in one pass, in order.
+    /// Removes every element for which pred(element) is true, in one pass, in order, in place
+    /// (no allocation: the game sweeps its lists every frame). pred must not touch the list.
     template <class Pred> void eraseIf(Pred pred) {
-        std::vector<T*> kept;
-        kept.reserve(items_.size());
-        for (T* p : items_) { if (pred(p)) p->release(); else kept.push_back(p); }
-        items_.swap(kept);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            T* p = items_[i];
+            if (pred(p)) p->release(); else items_[kept++] = p;
+        }
+        items_.resize(kept);
     }
     void clear() { auto old = std::move(items_); items_.clear(); for (T* p : old) p->release(); }
     T* at(std::size_t i) const { return items_[i]; }

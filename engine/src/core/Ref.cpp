@@ -4,6 +4,8 @@
 #include <cassert>
 #include <new>
 
+#include "core/WorkCounters.h"
+
 namespace engine {
 
 namespace {
@@ -17,6 +19,11 @@ std::atomic<std::size_t> gLiveObjects{0};
 struct ReleasePoolAccess {
     std::vector<Ref*> pending;
     std::vector<Ref*> doomed;
+    /// The lists being worked through; swapped with the two above so that every list keeps
+    /// its memory and a frame's drain allocates nothing.
+    std::vector<Ref*> handed;
+    std::vector<Ref*> dying;
+    bool draining = false;
 
     /// Never destroyed: objects held by other singletons may be released during the
     /// process's static teardown, after a pool with a destructor would be gone.
@@ -34,23 +41,28 @@ struct ReleasePoolAccess {
 
     static void drain() {
         ReleasePoolAccess& p = pool();
+        // A destructor that drains again finds the outer drain's loop doing it.
+        if (p.draining) return;
+        p.draining = true;
         while (!p.pending.empty() || !p.doomed.empty()) {
-            std::vector<Ref*> handed;
-            handed.swap(p.pending);
-            for (Ref* r : handed) r->release();
-            std::vector<Ref*> dying;
-            dying.swap(p.doomed);
-            for (Ref* r : dying) {
+            p.handed.swap(p.pending);
+            for (Ref* r : p.handed) r->release();
+            p.handed.clear();
+            p.dying.swap(p.doomed);
+            for (Ref* r : p.dying) {
                 r->queued_ = false;
                 // Retained again since it reached zero: it lives on.
                 if (r->refs_ == 0) delete r;
             }
+            p.dying.clear();
         }
+        p.draining = false;
     }
 };
 
 Ref::Ref() {
     gLiveObjects.fetch_add(1, std::memory_order_relaxed);
+    WorkCounters::instance().objectsMade.fetch_add(1, std::memory_order_relaxed);
 }
 
 Ref::~Ref() {
