@@ -73,11 +73,11 @@ void lightning(cairo_t* cr, double w, double h) {
 
 /// A digit drawn from the game's font, filling its frame.
 void digit(cairo_t* cr, const Font& font, int d, double w, double h, Rgb top, Rgb bottom, double outline) {
-    // The font's digits are narrow; widen them all alike (by the width of a 0) so that a row of
-    // them reads as one number.
-    const double size = h * 1.02;
+    // Sized so that a 0 fills the frame's height; the font's digits are narrow, so all are
+    // widened alike (by the width of a 0) and a row of them reads as one number.
+    const double size = h / std::max(inkHeight(cr, font, "0", 1.0), 0.1);
     const double natural = textWidth(cr, font, "0", size);
-    const double widen = std::clamp((w * 0.84) / std::max(natural, 1.0), 1.0, 1.8);
+    const double widen = std::clamp((w * 0.84) / std::max(natural, 1.0), 0.8, 1.8);
     cairo_save(cr);
     cairo_translate(cr, w / 2, 0);
     cairo_scale(cr, widen, 1);

@@ -191,6 +191,15 @@ double textWidth(cairo_t* cr, const Font& font, const std::string& text, double 
     return e.x_advance;
 }
 
+double inkHeight(cairo_t* cr, const Font& font, const std::string& text, double size) {
+    cairo_save(cr);
+    useFont(cr, font, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_restore(cr);
+    return e.height;
+}
+
 double fitSize(cairo_t* cr, const Font& font, const std::string& text, double size, double maxWidth) {
     const double w = textWidth(cr, font, text, size);
     return w > maxWidth ? size * maxWidth / w : size;

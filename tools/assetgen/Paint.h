@@ -67,6 +67,8 @@ struct TextStyle {
 /// right edge by the alignment. Returns the drawn width.
 double drawText(cairo_t* cr, const Font& font, const std::string& text, double x, double y,
                 const TextStyle& s);
+/// Height of a line's ink (its letters' extent) at a size.
+double inkHeight(cairo_t* cr, const Font& font, const std::string& text, double size);
 /// Width of a line at a size.
 double textWidth(cairo_t* cr, const Font& font, const std::string& text, double size);
 /// The largest size up to `size` at which the line fits in maxWidth.

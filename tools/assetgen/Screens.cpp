@@ -208,9 +208,10 @@ void menuBackground(cairo_t* cr, const Font& font, double w, double h) {
     sideTree(cr, 22, 716, 720, 680, 80, hex(0x5fae4a));
     // The wolf peeking round the left tree, the girl on the path.
     const std::vector<Frame> wolf = wolfFrames(2);
-    stamp(cr, wolf[1], 150, 640, 1.05, 8);
+    // Both stand clear of the buttons' column, which the panel fills from y 600 down.
+    stamp(cr, wolf[1], 138, 560, 0.95, 8);
     const std::vector<Frame> girl = redhoodFrames(2);
-    stamp(cr, girl[8], 500, 610, 1.05);
+    stamp(cr, girl[8], 612, 548, 0.95);
     // The title.
     title(cr, font, "Red Hood", w / 2, 170, 128, hex(0xff6a5a), hex(0xb0201a));
     TextStyle sub;
@@ -455,6 +456,7 @@ void finalPicture(cairo_t* cr, const Font& font, double w, double h) {
     // Confetti.
     for (int i = 0; i < 60; ++i) {
         const double x = rng.real(0, w), y = rng.real(0, 300);
+        if (y > 50 && y < 280 && x > 60 && x < w - 60) continue;  // keep the words clear
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, rng.real(0, kPi));
@@ -478,6 +480,16 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
             ellipsePath(cr, x + side * 11, y, 7, 4);
             flat(cr, hex(0xffd23f));
         }
+    }
+    // The screen is black above and below this board: fade its edges into that.
+    for (const auto& [y0, y1] : {std::pair{0.0, 36.0}, std::pair{h, h - 36}}) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+        cairo_rectangle(cr, 0, std::min(y0, y1), w, 36);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
     }
     // The board. The game places the best score at y 158, the judgement rows at 300, 397 and
     // 494 and the score at 595 (from the top of this picture); the captions sit to their left.

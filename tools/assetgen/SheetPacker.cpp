@@ -34,32 +34,29 @@ Trim trimOf(const Canvas& c) {
 }
 
 /// MaxRects with the best-short-side-fit rule. Returns nullopt when the frames do not fit.
-std::optional<std::vector<std::pair<Box, bool>>> maxRects(int binW, int binH, const std::vector<Box>& sizes,
-                                                          const std::vector<std::size_t>& order) {
+/// Frames are never turned: SDL's software renderer, which draws the headless screenshots,
+/// shows a frame stored a quarter turn transposed.
+std::optional<std::vector<Box>> maxRects(int binW, int binH, const std::vector<Box>& sizes,
+                                         const std::vector<std::size_t>& order) {
     std::vector<Box> free{{0, 0, binW, binH}};
-    std::vector<std::pair<Box, bool>> placed(sizes.size());
+    std::vector<Box> placed(sizes.size());
     for (std::size_t index : order) {
         const Box& want = sizes[index];
         int bestShort = INT32_MAX, bestLong = INT32_MAX;
         Box best;
-        bool bestRotated = false;
         bool found = false;
         for (const Box& f : free) {
-            for (int turn = 0; turn < 2; ++turn) {
-                if (turn == 1 && want.w == want.h) break;
-                const int w = turn ? want.h : want.w, h = turn ? want.w : want.h;
-                if (w > f.w || h > f.h) continue;
-                const int shortSide = std::min(f.w - w, f.h - h), longSide = std::max(f.w - w, f.h - h);
-                if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
-                    bestShort = shortSide, bestLong = longSide;
-                    best = {f.x, f.y, w, h};
-                    bestRotated = turn == 1;
-                    found = true;
-                }
+            if (want.w > f.w || want.h > f.h) continue;
+            const int shortSide = std::min(f.w - want.w, f.h - want.h),
+                      longSide = std::max(f.w - want.w, f.h - want.h);
+            if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+                bestShort = shortSide, bestLong = longSide;
+                best = {f.x, f.y, want.w, want.h};
+                found = true;
             }
         }
         if (!found) return std::nullopt;
-        placed[index] = {best, bestRotated};
+        placed[index] = best;
 
         std::vector<Box> next;
         for (const Box& f : free) {
@@ -95,17 +92,14 @@ std::optional<std::vector<std::pair<Box, bool>>> maxRects(int binW, int binH, co
     return placed;
 }
 
-void copyFrame(const Canvas& src, const Trim& t, Canvas& dst, int dx, int dy, bool rotated) {
+void copyFrame(const Canvas& src, const Trim& t, Canvas& dst, int dx, int dy) {
     cairo_surface_flush(dst.surface());
     unsigned char* data = cairo_image_surface_get_data(dst.surface());
     const int stride = cairo_image_surface_get_stride(dst.surface());
     for (int y = 0; y < t.h; ++y)
-        for (int x = 0; x < t.w; ++x) {
-            // Turned a quarter clockwise, source (x, y) lands at (h - 1 - y, x).
-            const int tx = rotated ? dx + (t.h - 1 - y) : dx + x;
-            const int ty = rotated ? dy + x : dy + y;
-            *reinterpret_cast<std::uint32_t*>(data + ty * stride + tx * 4) = src.pixel(t.x + x, t.y + y);
-        }
+        for (int x = 0; x < t.w; ++x)
+            *reinterpret_cast<std::uint32_t*>(data + (dy + y) * stride + (dx + x) * 4) =
+                src.pixel(t.x + x, t.y + y);
     cairo_surface_mark_dirty(dst.surface());
 }
 
@@ -164,16 +158,15 @@ PackedSheet packSheet(const std::vector<Frame>& frames) {
         if (!placed) continue;
         PackedSheet sheet{Canvas(w, h), {}};
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            const auto& [box, rotated] = (*placed)[i];
+            const Box& box = (*placed)[i];
             const Trim& t = trims[i];
             Placement p;
             p.name = frames[i].name;
             p.x = box.x + kPad, p.y = box.y + kPad;
             p.w = t.w, p.h = t.h;
-            p.rotated = rotated;
             p.trimX = t.x, p.trimY = t.y;
             p.sourceW = frames[i].canvas.width(), p.sourceH = frames[i].canvas.height();
-            copyFrame(frames[i].canvas, t, sheet.texture, p.x, p.y, rotated);
+            copyFrame(frames[i].canvas, t, sheet.texture, p.x, p.y);
             sheet.placements.push_back(p);
         }
         return sheet;
@@ -205,11 +198,11 @@ std::string frameListPlist(const PackedSheet& sheet, const std::string& textureN
             out += key("spriteSize", 4) + str(point(p->w, p->h), 4);
             out += key("spriteSourceSize", 4) + str(point(p->sourceW, p->sourceH), 4);
             out += key("textureRect", 4) + str(rect(p->x, p->y, p->w, p->h), 4);
-            out += key("textureRotated", 4) + boolean(p->rotated, 4);
+            out += key("textureRotated", 4) + boolean(false, 4);
         } else {
             out += key("frame", 4) + str(rect(p->x, p->y, p->w, p->h), 4);
             out += key("offset", 4) + str(point(offX, offY), 4);
-            out += key("rotated", 4) + boolean(p->rotated, 4);
+            out += key("rotated", 4) + boolean(false, 4);
             out += key("sourceColorRect", 4) + str(rect(p->trimX, p->trimY, p->w, p->h), 4);
             out += key("sourceSize", 4) + str(point(p->sourceW, p->sourceH), 4);
         }

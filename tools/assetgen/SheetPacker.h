@@ -1,7 +1,7 @@
 #pragma once
 // Packs named frames into one texture the way sprite-sheet tools do (transparent borders
-// trimmed, frames turned a quarter turn clockwise where that packs tighter) and writes the
-// frame list as an XML property list in format 2 or 3.
+// trimmed, offsets kept, MaxRects placement) and writes the frame list as an XML property list
+// in format 2 or 3.
 
 #include <string>
 #include <vector>
@@ -15,8 +15,7 @@ namespace assetgen {
 struct Placement {
     std::string name;
     int x = 0, y = 0;          ///< top left in the texture
-    int w = 0, h = 0;          ///< trimmed size, unrotated
-    bool rotated = false;      ///< stored turned 90 degrees clockwise (occupies h x w)
+    int w = 0, h = 0;          ///< trimmed size
     int trimX = 0, trimY = 0;  ///< trimmed part's top left inside the original
     int sourceW = 0, sourceH = 0;
 };
