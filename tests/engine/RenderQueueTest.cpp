@@ -144,4 +144,22 @@ TEST_F(SceneDrawTest, OpacityAndColourReachTheVertices) {
     EXPECT_EQ(quads[1].br.color, (Color4B{255, 0, 10, 128}));
 }
 
+// A quad at opacity 0 would leave every pixel as it was: it is not drawn at all, also when the
+// opacity comes down from a parent.
+TEST_F(SceneDrawTest, FullyTransparentSpritesAreNotDrawn) {
+    Sprite* flash = sprite(0);
+    flash->setOpacity(0);
+    scene->addChild(flash);
+    Sprite* parent = sprite(10);
+    parent->setCascadeOpacityEnabled(true);
+    parent->addChild(sprite(20));
+    scene->addChild(parent);
+    Runtime::instance().drawNow();
+    EXPECT_EQ(renderer.order(), (std::vector<float>{10, 30}));
+    parent->setOpacity(0);
+    flash->setOpacity(1);
+    Runtime::instance().drawNow();
+    EXPECT_EQ(renderer.order(), (std::vector<float>{0}));
+}
+
 }  // namespace

@@ -145,7 +145,10 @@ void Sprite::buildQuad() {
 
 void Sprite::draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) {
     Texture* texture = getTexture();
-    if (!texture) return;
+    // A fully transparent quad leaves every pixel as it was, whatever the blend mode. The game
+    // keeps full-screen flashes and masks at opacity 0 between uses: drawing them anyway costs
+    // a software renderer a whole screen of blending each frame.
+    if (!texture || opacity == 0) return;
     if (quadDirty_ || flipX_ != builtFlipX_ || flipY_ != builtFlipY_) buildQuad();
     const Color3B& c = getColor();
     const Color4B color{c.r, c.g, c.b, opacity};
