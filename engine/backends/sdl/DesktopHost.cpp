@@ -149,6 +149,10 @@ bool DesktopHost::Impl::openWindow() {
         Log::error(kTag, "no display for a window (only the %s video driver is available)", driver.c_str());
         return false;
     }
+    // On X11 a software renderer's window picture goes straight to the server (shared memory)
+    // rather than through an OpenGL texture: without a GPU that texture is itself drawn in
+    // software, and merely loading the GL library for it added 80 ms to start-up.
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The GL context is made with the renderer; its attributes must be set before.
     const ContextAttributes a = View::contextAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
