@@ -7,8 +7,10 @@
 // nanoseconds of the real-time clock, given as REDHOOD_BENCH_T0 (bench/run sets it); without
 // it the figures start at main.
 //
-// The game starts exactly as the desktop entry starts it; timing backends in front of the
-// host's add up the time spent in loadTexture and in the audio preloads.
+// The game starts exactly as the desktop entry starts it. The host's pictures are decoded when
+// first drawn (and, in a window, one a frame after that); its renderer counts that time, and a
+// timing audio engine in front of the host's adds up the preloads. After the first frame the
+// menu runs on until every picture is decoded.
 
 #include <SDL.h>
 
@@ -20,7 +22,7 @@
 #include <string>
 
 #include "GameSession.h"
-#include "SdlRenderer.h"
+#include "render/DeferredDecodeRenderer.h"
 
 namespace {
 
@@ -33,43 +35,6 @@ double nowMs() {
 double sinceMs(double from) {
     return nowMs() - from;
 }
-
-// Everything goes to the renderer behind; picture loading is timed.
-class TimedRenderer : public engine::Renderer {
-public:
-    explicit TimedRenderer(engine::Renderer& inner) : inner_(inner) {}
-    engine::Texture* loadTexture(const std::string& path) override {
-        const double t = nowMs();
-        engine::Texture* texture = inner_.loadTexture(path);
-        loadMs += sinceMs(t);
-        ++loads;
-        return texture;
-    }
-    engine::Texture* createTexture(int w, int h, const std::uint8_t* rgba) override {
-        return inner_.createTexture(w, h, rgba);
-    }
-    engine::Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
-                                           const std::string& name) override {
-        return inner_.loadTextureFromMemory(bytes, size, name);
-    }
-    engine::Texture* renderText(const std::string& font, float size, const std::string& text,
-                                engine::TextAlign a, float width) override {
-        return inner_.renderText(font, size, text, a, width);
-    }
-    void beginFrame(engine::Color4B clear) override { inner_.beginFrame(clear); }
-    void drawQuads(engine::Texture* t, engine::BlendMode b, const engine::Quad* q, std::size_t n) override {
-        inner_.drawQuads(t, b, q, n);
-    }
-    void endFrame() override { inner_.endFrame(); }
-    bool saveScreenshot(const std::string& path) override { return inner_.saveScreenshot(path); }
-    std::size_t drawCallsLastFrame() const override { return inner_.drawCallsLastFrame(); }
-
-    double loadMs = 0;
-    int loads = 0;
-
-private:
-    engine::Renderer& inner_;
-};
 
 // Everything goes to the audio engine behind; preloading is timed.
 class TimedAudio : public engine::AudioEngine {
@@ -115,56 +80,67 @@ int main(int argc, char** argv) {
     const double start = given ? std::strtod(given, nullptr) * 1e-6 : atMain;
     if (window) setenv("SDL_RENDER_DRIVER", "software", 0);
 
-    std::unique_ptr<TimedRenderer> renderer;
     std::unique_ptr<TimedAudio> audio;
+    engine::DeferredDecodeRenderer* pictures = nullptr;
     double hostReady = 0;
     SessionOptions options;
     options.window = window;
     options.autoplay = false;
     options.beforeLaunch = [&](engine::sdl::DesktopHost& host) {
         hostReady = sinceMs(start);
-        renderer = std::make_unique<TimedRenderer>(*host.renderer());
+        pictures = dynamic_cast<engine::DeferredDecodeRenderer*>(host.renderer());
         audio = std::make_unique<TimedAudio>(*host.audio());
-        engine::Runtime::instance().setRenderer(renderer.get());
         engine::Runtime::instance().setAudio(audio.get());
     };
     std::unique_ptr<GameSession> session = std::make_unique<GameSession>(options);
-    if (!session->ok()) {
+    if (!session->ok() || !pictures) {
         std::fprintf(stderr, "bench_startup: the game did not start%s\n", window ? " (no display?)" : "");
         return 1;
     }
     const double launched = sinceMs(start);
-    const double decodeAtLaunch = renderer->loadMs, audioAtLaunch = audio->preloadMs;
-    const int picturesAtLaunch = renderer->loads;
+    const double decodedAtLaunch = pictures->decodeSeconds() * 1e3;
+    const double audioAtLaunch = audio->preloadMs;
 
     // The first frame of the menu, drawn: a window draws and presents every frame; headless
     // frames are not drawn, so it is drawn as a screenshot would draw it.
     engine::Runtime& rt = engine::Runtime::instance();
+    SDL_Renderer* shown = GameSession::windowRenderer();
     session->step();
-    const double stepped = sinceMs(start);
     if (!window) rt.drawNow();
-    if (auto* sdl = dynamic_cast<engine::sdl::SdlRenderer*>(session->host().renderer())) sdl->present();
+    if (shown) SDL_RenderPresent(shown);
     const double drawn = sinceMs(start);
+    const double decodedFirst = pictures->decodeSeconds() * 1e3;
+    const std::size_t picturesFirst = pictures->decodedCount();
+
+    // The menu goes on (a window decodes the rest of the pictures a frame after another).
+    int frames = 1;
+    std::size_t decoded = picturesFirst;
+    for (; window && frames < 120; ++frames) {
+        session->step();
+        if (shown) SDL_RenderPresent(shown);
+        if (pictures->decodedCount() == decoded && frames > 30) break;
+        decoded = pictures->decodedCount();
+    }
 
     std::printf("Start-up %s: first menu frame drawn at %.1f ms after process start%s\n",
                 window ? "in a window (software renderer)" : "headless", drawn,
                 given ? "" : " (from main: REDHOOD_BENCH_T0 not given)");
     std::printf(
-        "  process start to main %.1f ms; host (%s) ready at %.1f ms; game start-up done at %.1f ms; first "
-        "frame stepped at %.1f ms\n",
+        "  process start to main %.1f ms; host (%s) ready at %.1f ms; game start-up (12 sheets, 8 sounds, "
+        "settings, the menu built) done at %.1f ms\n",
         atMain - start, window ? "window, renderer, audio device" : "off-screen renderer", hostReady,
-        launched, stepped);
+        launched);
     std::printf(
-        "  during start-up: picture loading %.1f ms (%d pictures%s), sound preloading %.1f ms (%d "
-        "sounds%s)\n",
-        decodeAtLaunch, picturesAtLaunch, window ? ", decoded" : ", sized from their headers", audioAtLaunch,
-        audio->preloads, window ? "" : ", headless: recorded, not decoded");
+        "  sound preloading %.1f ms (%d sounds%s); picture decoding %.1f ms during start-up, %.1f ms in the "
+        "first frame (%zu pictures, the ones it shows)\n",
+        audioAtLaunch, audio->preloads, window ? ", decoded" : ", headless: recorded, not decoded",
+        decodedAtLaunch, decodedFirst - decodedAtLaunch, picturesFirst);
     if (window)
-        std::printf("  the first frame: %.1f ms more picture loading (%d pictures)\n",
-                    renderer->loadMs - decodeAtLaunch, renderer->loads - picturesAtLaunch);
-    else
         std::printf(
-            "  the first frame decodes the pictures it shows as it draws them (in the figure above)\n");
+            "  the other pictures: %zu more decoded over the next frames, %.1f ms in all, one a frame\n",
+            pictures->decodedCount() - picturesFirst, pictures->decodeSeconds() * 1e3 - decodedFirst);
+    else
+        std::printf("  the other pictures are never decoded headless (nothing else is drawn)\n");
     session.reset();
     return 0;
 }

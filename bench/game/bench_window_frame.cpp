@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "GameSession.h"
-#include "SdlRenderer.h"
 #include "app/GameData.h"
 #include "hud/HUD.h"
 #include "level/BaseGameScene.h"
@@ -112,11 +111,12 @@ int main() {
         std::fprintf(stderr, "bench_window_frame: no window (run under xvfb-run)\n");
         return 1;
     }
-    auto* renderer = dynamic_cast<engine::sdl::SdlRenderer*>(session.host().renderer());
-    if (!renderer) return 1;
+    SDL_Renderer* window = GameSession::windowRenderer();
+    if (!window) return 1;
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer->sdl(), &info);
-    const auto [width, height] = renderer->outputSize();
+    SDL_GetRendererInfo(window, &info);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(window, &width, &height);
 
     engine::Runtime& rt = engine::Runtime::instance();
     rt.setDrawEnabled(false);
@@ -136,13 +136,13 @@ int main() {
         for (int i = 0; i < kDrawsPerFrame; ++i) {
             t = threadSeconds();
             rt.drawNow();
-            renderer->present();
+            SDL_RenderPresent(window);
             draw.push_back((threadSeconds() - t) * 1e3);
         }
         logic.push_back(stepped);
         // As the frame is drawn once in play: its first drawing.
         total.push_back(stepped + draw[draw.size() - kDrawsPerFrame]);
-        mostCalls = std::max(mostCalls, renderer->drawCallsLastFrame());
+        mostCalls = std::max(mostCalls, rt.renderer()->drawCallsLastFrame());
         ultimateSeen = ultimateSeen || GameData::ultimateEnable;
     }
     std::printf(

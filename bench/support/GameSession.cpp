@@ -1,5 +1,6 @@
 #include "GameSession.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -74,6 +75,13 @@ bool GameSession::stepUntilPlaying(int number) {
         step();
     }
     return false;
+}
+
+SDL_Renderer* GameSession::windowRenderer() {
+    // Window ids count up from 1; the session opens one.
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetRenderer(window);
+    return nullptr;
 }
 
 HUD* GameSession::hud() {

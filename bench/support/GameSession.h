@@ -17,6 +17,7 @@
 
 class BaseGameScene;
 class HUD;
+struct SDL_Renderer;
 
 struct SessionOptions {
     /// A real window (needs a display) instead of the headless host.
@@ -50,6 +51,8 @@ public:
     bool stepUntilPlaying(int level);
 
     engine::sdl::DesktopHost& host() { return *host_; }
+    /// The SDL renderer of the session's window, or null headless.
+    static SDL_Renderer* windowRenderer();
     static HUD* hud();
     static BaseGameScene* level();
     /// "menu", "level", "gameover", "finish" or "".

@@ -80,6 +80,28 @@ TEST_F(DeferredDecodeRendererTest, APictureIsDecodedOnceWhenFirstDrawn) {
     EXPECT_EQ(inner.drawn.back(), own.get());
 }
 
+// In a window the pictures not drawn yet are decoded one a frame, in the order they were
+// loaded; one drawn meanwhile is not decoded twice.
+TEST_F(DeferredDecodeRendererTest, DecodingAheadTakesOneWaitingPictureAFrame) {
+    DeferredDecodeRenderer deferred(inner);
+    std::vector<Ptr<Texture>> pictures;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        pictures.emplace_back(deferred.loadTexture(png(name, 2, 2)));
+    deferred.endFrame();
+    EXPECT_TRUE(inner.loads.empty());  // off until asked for
+
+    deferred.setDecodeAhead(true);
+    const Quad quad{};
+    deferred.drawQuads(pictures[1], BlendMode::Normal, &quad, 1);
+    const std::string d = dir.string();
+    deferred.endFrame();
+    EXPECT_EQ(inner.loads, (std::vector<std::string>{d + "/b.png", d + "/a.png"}));
+    deferred.endFrame();
+    deferred.endFrame();
+    EXPECT_EQ(inner.loads, (std::vector<std::string>{d + "/b.png", d + "/a.png", d + "/c.png"}));
+    EXPECT_EQ(deferred.decodedCount(), 3u);
+}
+
 TEST_F(DeferredDecodeRendererTest, OtherFilesAtOnceAndDamagedOnesDrawNothing) {
     DeferredDecodeRenderer deferred(inner);
     const std::string other = (dir / "picture.jpg").string();

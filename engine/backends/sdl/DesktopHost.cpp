@@ -43,7 +43,8 @@ struct DesktopHost::Impl {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
-    /// Headless: in front of the renderer, so pictures are decoded only for screenshots.
+    /// In front of the renderer: headless, pictures are decoded only for screenshots; in a
+    /// window, when first drawn or a frame after another.
     std::unique_ptr<DeferredDecodeRenderer> deferred;
     std::unique_ptr<SdlAudio> sdlAudio;
     NullAudio nullAudio;
@@ -112,8 +113,10 @@ bool DesktopHost::init(const DesktopOptions& options) {
     else
         m.sdlAudio = SdlAudio::open();
 
-    // Headless frames are not drawn: decoding every picture would only slow the run down.
-    if (options.headless) m.deferred = std::make_unique<DeferredDecodeRenderer>(*m.renderer);
+    // Headless frames are not drawn: decoding every picture would only slow the run down. A
+    // window shows its first frame without waiting for the sheets that frame does not draw.
+    m.deferred = std::make_unique<DeferredDecodeRenderer>(*m.renderer);
+    m.deferred->setDecodeAhead(!options.headless);
     Runtime& rt = Runtime::instance();
     rt.setRenderer(m.installed());
     rt.setAudio(m.audio());

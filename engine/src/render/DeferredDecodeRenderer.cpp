@@ -1,5 +1,7 @@
 #include "render/DeferredDecodeRenderer.h"
 
+#include <chrono>
+
 #include "engine/Log.h"
 #include "render/PngSize.h"
 
@@ -33,6 +35,7 @@ Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
     if (!size) return inner_.loadTexture(path);
     auto slot = std::make_unique<Slot>(Slot{path, {}, false, registry_});
     registry_->live.insert(slot.get());
+    waiting_.push_back(slot.get());
     return make<Texture>(static_cast<int>(size->width), static_cast<int>(size->height), path, slot.release(),
                          &DeferredDecodeRenderer::destroySlot);
 }
@@ -59,19 +62,35 @@ void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const 
                                        std::size_t count) {
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
     if (!slot || !registry_->live.count(slot)) return inner_.drawQuads(texture, blend, quads, count);
-    if (!slot->tried) {
-        slot->tried = true;
-        slot->decoded = inner_.loadTexture(slot->path);
-        if (slot->decoded)
-            ++decoded_;
-        else
-            Log::error("render", "picture %s cannot be decoded; it shows nothing", slot->path.c_str());
-    }
+    decode(*slot);
     if (slot->decoded) inner_.drawQuads(slot->decoded.get(), blend, quads, count);
+}
+
+void DeferredDecodeRenderer::decode(Slot& slot) {
+    if (slot.tried) return;
+    slot.tried = true;
+    const auto start = std::chrono::steady_clock::now();
+    slot.decoded = inner_.loadTexture(slot.path);
+    decodeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (slot.decoded)
+        ++decoded_;
+    else
+        Log::error("render", "picture %s cannot be decoded; it shows nothing", slot.path.c_str());
 }
 
 void DeferredDecodeRenderer::endFrame() {
     inner_.endFrame();
+    if (!decodeAhead_) return;
+    while (nextWaiting_ < waiting_.size()) {
+        Slot* slot = waiting_[nextWaiting_++];
+        if (!registry_->live.count(slot) || slot->tried) continue;
+        decode(*slot);
+        break;
+    }
+    if (nextWaiting_ == waiting_.size()) {
+        waiting_.clear();
+        nextWaiting_ = 0;
+    }
 }
 
 bool DeferredDecodeRenderer::saveScreenshot(const std::string& path) {

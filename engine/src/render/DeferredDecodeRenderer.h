@@ -2,13 +2,17 @@
 // A renderer in front of another one that decodes a picture file only when it is first drawn.
 // Until then its texture has the size the PNG header gives, which is all layout needs: a
 // headless run sizes every sprite without decoding a picture, and a screenshot decodes just
-// what it shows. Files that are not PNG are decoded at once by the renderer behind. A picture
-// that turns out damaged when it is drawn shows nothing and makes no draw call (logged once). Everything else
-// is handed straight to the renderer behind, which must outlive this one's frames.
+// what it shows. With decoding ahead on (a window), each frame's end also decodes the oldest
+// picture not drawn yet, so start-up loads every sheet without waiting for one and the
+// pictures are ready a few frames later, before a level needs them. Files that are not PNG are decoded at
+// once by the renderer behind. A picture that turns out damaged when it is drawn shows nothing and makes no
+// draw call (logged once). Everything else is handed straight to the renderer behind, which must outlive this
+// one's frames.
 
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/Renderer.h"
 
@@ -33,8 +37,11 @@ public:
     bool saveScreenshot(const std::string& path) override;
     std::size_t drawCallsLastFrame() const override;
 
-    /// Pictures decoded so far (each at most once).
+    /// Pictures decoded so far (each at most once), and the time that took.
     std::size_t decodedCount() const { return decoded_; }
+    double decodeSeconds() const { return decodeSeconds_; }
+    /// Decodes one waiting picture at the end of every frame.
+    void setDecodeAhead(bool on) { decodeAhead_ = on; }
 
 private:
     struct Slot;
@@ -42,10 +49,17 @@ private:
         std::unordered_set<Slot*> live;
     };
     static void destroySlot(void* slot);
+    void decode(Slot& slot);
 
     Renderer& inner_;
     std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
+    /// Pictures in the order they were loaded, for decoding ahead; gone or decoded ones are
+    /// skipped when reached.
+    std::vector<Slot*> waiting_;
+    std::size_t nextWaiting_ = 0;
     std::size_t decoded_ = 0;
+    double decodeSeconds_ = 0;
+    bool decodeAhead_ = false;
 };
 
 }  // namespace engine
