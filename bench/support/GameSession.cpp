@@ -59,8 +59,12 @@ void GameSession::startLevel(int level, int mode) {
     HUD::goToNextStage();
 }
 
-void GameSession::step() {
+void GameSession::beforeStep() {
     if (autoplay_) bot_.beforeStep();
+}
+
+void GameSession::step() {
+    beforeStep();
     engine::Runtime::instance().stepFrame();
 }
 

@@ -46,6 +46,8 @@ public:
     static void startLevel(int level, int mode);
     /// The bot queues its touches for the frame, then the frame runs.
     void step();
+    /// Only the bot's part (for a loop that runs the frames itself).
+    void beforeStep();
     /// Steps until a level of that number is playing (its countdown over); false if the game
     /// ended first or it took more than a minute of game time.
     bool stepUntilPlaying(int level);
