@@ -75,7 +75,8 @@ bool GameSession::stepUntilPlaying(int number) {
             !engine::Runtime::instance().isTransitioning())
             return true;
         const std::string kind = scene();
-        if (kind == "gameover" || kind == "finish") return false;
+        if ((kind == "gameover" || kind == "finish") && !engine::Runtime::instance().isTransitioning())
+            return false;
         step();
     }
     return false;
