@@ -253,6 +253,31 @@ TEST_F(AssetsTest, PicturesHaveTheSizesTheLayoutNeeds) {
     }
 }
 
+// At a level's end the targets slide down by 1.1 times their height: what is left of the
+// column and of its inner target above the screen's bottom edge must be fully transparent.
+TEST_F(AssetsTest, TargetsLeaveNothingOnTheScreenOnceSlidAway) {
+    loadSheets(sheetsAmong(namesInTheCode()));
+    const double screenH = 1134;
+    auto& cache = engine::SpriteFrameCache::instance();
+    // Rows from the top of the untrimmed picture down to its first pixel that is not clear.
+    const auto emptyTopRows = [](const engine::SpriteFrame* f) {
+        return f->getOriginalSize().height / 2 - f->getOffset().y - f->getRect().size.height / 2;
+    };
+    const engine::SpriteFrame* column = cache.getSpriteFrameByName("redNu_1.png");
+    ASSERT_NE(column, nullptr);
+    const double ch = column->getOriginalSize().height;
+    const double sy = 0.3 * screenH / ch;
+    const double slidY = ch / 1.5 - 1.1 * ch * sy;
+    EXPECT_LE(slidY + (ch / 2 - emptyTopRows(column)) * sy, 0.0);
+    for (const char* name : {"redNu_2.png", "redNu_3.png"}) {
+        const engine::SpriteFrame* target = cache.getSpriteFrameByName(name);
+        ASSERT_NE(target, nullptr) << name;
+        const double th = target->getOriginalSize().height;
+        const double inkTop = ch - th / 2 + (th / 2 - emptyTopRows(target)) * (0.35 * ch / th);
+        EXPECT_LE(slidY + (inkTop - ch / 2) * sy, 0.0) << name;
+    }
+}
+
 /// Seconds of an MP3 from its LAME info frame (frame count x 1152 samples at 44.1 kHz).
 double mp3Seconds(const std::string& bytes) {
     const std::size_t at = bytes.find("Info");

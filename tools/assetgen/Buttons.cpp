@@ -49,7 +49,8 @@ void pillFace(cairo_t* cr, double x, double y, double w, double h, Rgb base) {
 
 void roundFace(cairo_t* cr, double cx, double cy, double r, Rgb base) {
     const double lip = r * 0.1;
-    ellipsePath(cr, cx, cy + lip, r - 2, r - 2 - lip * 0.5);
+    // The lip below the face ends a little inside the picture's bottom edge.
+    ellipsePath(cr, cx, cy + lip, r - 2, r - 3 - lip * 0.5);
     flat(cr, darken(base, 0.35));
     ellipsePath(cr, cx, cy - lip * 0.2, r - 2, r - 2 - lip);
     cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.4, 0, cx, cy, r);

@@ -93,14 +93,15 @@ void digit(cairo_t* cr, const Font& font, int d, double w, double h, Rgb top, Rg
     cairo_restore(cr);
 }
 
+/// band: the share of the frame's height, from its top, that the digit fills.
 std::vector<Frame> digits(const Font& font, const std::string& prefix, int pw, int ph, Stretch shown, Rgb top,
-                          Rgb bottom, double outline) {
+                          Rgb bottom, double outline, double band) {
     std::vector<Frame> frames;
     for (int d = 0; d < 10; ++d)
         frames.push_back(makeFrame(prefix + std::to_string(d) + ".png", pw, ph, shown,
                                    [&](cairo_t* cr, double w, double h) {
                                        cairo_translate(cr, 0, -outline * 0.3);
-                                       digit(cr, font, d, w, h - outline * 2.6, top, bottom, outline);
+                                       digit(cr, font, d, w, h * band - outline * 2.6, top, bottom, outline);
                                    }));
     return frames;
 }
@@ -131,15 +132,21 @@ Frame word(const Font& font, const std::string& name, const std::string& text, i
     });
 }
 
+// When a level ends the targets slide down by 1.1 times their height, which leaves the top
+// 22.6 rows of the column and of the target above the screen's bottom edge; those rows stay
+// empty (with a margin for anti-aliasing) so that nothing of a target is left on the screen.
+constexpr double kClearTop = 26;
+
 /// The bullseye's column: a soft lane of light down to the girl, with a ring socket at the
 /// top where the target sits. Mostly see-through, so that characters stay visible under it.
 void bullseyeColumn(cairo_t* cr, double w, double h) {
     const double ringH = h * 0.35;
+    const double cy = kClearTop + (ringH - kClearTop) / 2;
     // The lane: a translucent warm strip fading downwards.
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, ringH * 0.5, 0, h);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, cy, 0, h);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.95, 0.8, 0.24);
     cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.95, 0.8, 0.0);
-    roundedRectPath(cr, w * 0.2, ringH * 0.5, w * 0.6, h - ringH * 0.5 - 4, w * 0.3);
+    roundedRectPath(cr, w * 0.2, cy, w * 0.6, h - cy - 4, w * 0.3);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
@@ -154,8 +161,8 @@ void bullseyeColumn(cairo_t* cr, double w, double h) {
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
     }
-    // The socket ring the target sits in.
-    ellipsePath(cr, w / 2, ringH / 2, w / 2 - 4, ringH / 2 - 4);
+    // The socket ring the target sits in; its outer stroke ends just below the empty rows.
+    ellipsePath(cr, w / 2, cy, w / 2 - 4, cy - kClearTop - 4);
     setColor(cr, kInk, 0.55);
     cairo_set_line_width(cr, 7);
     cairo_stroke_preserve(cr);
@@ -165,10 +172,18 @@ void bullseyeColumn(cairo_t* cr, double w, double h) {
 }
 
 /// The inner target: red and cream rings, half see-through so a character over it stays seen.
+/// It lies in the frame below the empty top rows, centred on the socket ring of the column.
 void target(cairo_t* cr, double w, double h, bool pressed) {
-    const double cx = w / 2, cy = h / 2;
-    const double rx = w / 2 - 8, ry = h / 2 - 8;
-    if (pressed) glow(cr, cx, cy, w * 0.55, hex(0xffe070), 0.8);
+    const double cx = w / 2, cy = kClearTop + (h - kClearTop) / 2;
+    const double rx = w / 2 - 8, ry = (h - kClearTop) / 2 - 8;
+    if (pressed) {
+        // The glow is squashed to the target's shape so that it too stays below the empty rows.
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 1, ry / rx);
+        glow(cr, 0, 0, rx + 8, hex(0xffe070), 0.8);
+        cairo_restore(cr);
+    }
     const double shrink = pressed ? 0.92 : 1.0;
     const Rgb red = pressed ? hex(0xff5a3a) : hex(0xd9362c);
     const Rgb cream = pressed ? hex(0xfff6c0) : kCream;
@@ -190,7 +205,7 @@ void target(cairo_t* cr, double w, double h, bool pressed) {
         for (int i = 0; i < 8; ++i) {
             const double a = rad(i * 45 + 22.5);
             cairo_move_to(cr, cx + std::cos(a) * rx * 0.9, cy + std::sin(a) * ry * 0.9);
-            cairo_line_to(cr, cx + std::cos(a) * (rx + 6), cy + std::sin(a) * (ry + 6));
+            cairo_line_to(cr, cx + std::cos(a) * (rx + 4), cy + std::sin(a) * (ry + 4));
         }
         setColor(cr, kWhite, 0.9);
         cairo_set_line_width(cr, 3);
@@ -230,11 +245,14 @@ std::vector<Frame> itemFrames(int detail) {
 }
 
 std::vector<Frame> numberFrames(const Font& font) {
-    return digits(font, "number_", 36, 48, {1.3, 1.3}, hex(0xffe066), hex(0xff8a1e), 4.0);
+    return digits(font, "number_", 36, 48, {1.3, 1.3}, hex(0xffe066), hex(0xff8a1e), 4.0, 1.0);
 }
 
 std::vector<Frame> scoreNumberFrames(const Font& font) {
-    return digits(font, "score_number_", 20, 30, {1.5, 1.5}, kWhite, hex(0xffd98a), 3.0);
+    // The score row is centred on the captions at the top edge, and its frames reach down over
+    // the life bar; the digits keep to the upper part of the frame, clear of the bar, and are
+    // golden so that they stand out on pale paths.
+    return digits(font, "score_number_", 20, 30, {1.5, 1.5}, hex(0xfff6d6), hex(0xffb02e), 3.2, 0.72);
 }
 
 std::vector<Frame> tapStatusFrames(const Font& font) {

@@ -120,11 +120,12 @@ void makeHudPictures(Output& out) {
         TextStyle st = caption(h * 0.95);
         st.fill = hex(0xfff27a);
         st.fill2 = hex(0xff7a1a);
-        st.size = fitSize(cr, font, "FEVER", h * 0.95, w - 4);
-        drawText(cr, font, "FEVER", w / 2, h / 2, st);
+        // The life bar starts just below this caption: the letters keep a little above its middle.
+        st.size = fitSize(cr, font, "FEVER", h * 0.74, w - 6);
+        drawText(cr, font, "FEVER", w / 2, h * 0.45, st);
     });
     picture(out, "feverBgBar.png", 180, 16, {1.25, 1.3}, kHud,
-            [](cairo_t* cr, double w, double h) { trough(cr, 1.5, 1.5, w - 3, h - 3); });
+            [](cairo_t* cr, double w, double h) { trough(cr, 2, 2.2, w - 4, h - 4.4); });
     picture(out, "feverBar.png", 168, 10, {1.25, 1.3}, kHud, [](cairo_t* cr, double w, double h) {
         fill(cr, 0, 0, w, h, hex(0xffe45c), hex(0xff7a1a));
         // Slanted stripes for energy.
@@ -143,11 +144,13 @@ void makeHudPictures(Output& out) {
     });
     picture(out, "blodBarBg.png", 525, 22, {1.0, 1.2}, kHud, [](cairo_t* cr, double w, double h) {
         // The life fill sits from 60 to 510 (it is drawn a little right of this picture's centre).
+        // The heart on the trough's left end fits inside the picture and lies right of the FEVER
+        // caption, which ends above the trough's rounded end.
         trough(cr, 40, 2, w - 42, h - 4);
-        heartPath(cr, 30, h / 2 + 1, 40);
+        heartPath(cr, 52, 14, 22);
         shadeFill(cr, hex(0xe8343f), 0.45, 0.2);
-        inkStroke(cr, 2.8);
-        shine(cr, 30, h / 2 - 1, 14, 0.7, 2.6);
+        inkStroke(cr, 2.4);
+        shine(cr, 51, 12.5, 8, 0.7, 1.8);
     });
     picture(out, "blodBar.png", 450, 16, {1.0, 1.0}, kHud,
             [](cairo_t* cr, double w, double h) { fill(cr, 0, 0, w, h, hex(0xff7a7a), hex(0xd21f35)); });
@@ -200,9 +203,12 @@ void makeHudPictures(Output& out) {
         shine(cr, w / 2 - 2, h / 2 - 2, w * 0.42, 0.7, 3);
     });
     picture(out, "scoreMc.png", 60, 20, {1.5, 1.5}, kHud, [&](cairo_t* cr, double w, double h) {
+        // Golden and kept to the upper part: the life bar runs just below, the path is pale.
         TextStyle st = caption(h);
-        st.size = fitSize(cr, font, "SCORE", h * 0.95, w - 4);
-        drawText(cr, font, "SCORE", w / 2, h / 2, st);
+        st.fill2 = hex(0xffb02e);
+        st.outlineWidth = 2.8;
+        st.size = fitSize(cr, font, "SCORE", h * 0.66, w - 6);
+        drawText(cr, font, "SCORE", w / 2, h * 0.41, st);
     });
     picture(out, "combo.png", 100, 30, {1.3, 1.3}, kHud, [&](cairo_t* cr, double w, double h) {
         TextStyle st = caption(h);
