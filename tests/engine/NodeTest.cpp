@@ -93,6 +93,24 @@ TEST_F(NodeTest, ChildrenByZOrderThenInsertionAndLookupByName) {
     EXPECT_EQ(c->getScene(), scene);
 }
 
+// The box is remembered between changes: each change of position, anchor, scale, rotation or
+// size shows in the next one.
+TEST_F(NodeTest, ABoundingBoxFollowsEveryChange) {
+    Node* n = Node::create();
+    n->setContentSize(Size(100, 50));
+    expectNear(n->getBoundingBox(), Rect(0, 0, 100, 50), "at first");
+    n->setPosition(10, 20);
+    expectNear(n->getBoundingBox(), Rect(10, 20, 100, 50), "moved");
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    expectNear(n->getBoundingBox(), Rect(-40, -5, 100, 50), "anchored at the centre");
+    n->setScale(2, 0.5f);
+    expectNear(n->getBoundingBox(), Rect(-90, 7.5f, 200, 25), "scaled");
+    n->setRotation(90);
+    expectNear(n->getBoundingBox(), Rect(-2.5f, -80, 25, 200), "turned");
+    n->setContentSize(Size(10, 10));
+    expectNear(n->getBoundingBox(), Rect(7.5f, 10, 5, 20), "resized");
+}
+
 TEST_F(NodeTest, BoundingBoxesAndConversionsOfScaledRotatedNestedNodes) {
     struct Case {
         const char* what;

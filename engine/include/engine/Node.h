@@ -195,6 +195,10 @@ private:
     Size contentSize_;
     mutable Transform localTransform_;
     mutable bool transformDirty_ = true;
+    /// The bounding box as last computed; valid until the transform or the size changes (tap
+    /// tests and the bot ask for the same boxes many times a frame).
+    mutable Rect boundingBox_;
+    mutable bool boundingBoxValid_ = false;
 
     /// An action this node runs; emptied when it stops, compacted by the action manager.
     /// generation: the action walk it was added during (it first steps in the next one).

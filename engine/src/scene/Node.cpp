@@ -165,6 +165,7 @@ Scene* Node::getScene() const {
 
 void Node::markTransformDirty() {
     transformDirty_ = true;
+    boundingBoxValid_ = false;
 }
 
 // Setting a value a node already has leaves its transform valid: the game sets positions and
@@ -241,7 +242,11 @@ Transform Node::getNodeToWorldTransform() const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+    if (!boundingBoxValid_) {
+        boundingBox_ = getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+        boundingBoxValid_ = true;
+    }
+    return boundingBox_;
 }
 
 Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
