@@ -31,8 +31,15 @@ std::optional<Container> readWhole(const std::string& path) {
     Container out;
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (!ec) out.reserve(static_cast<std::size_t>(size));
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the size the file has (a character at a time was most of the cost of the
+    // particle file read on every tap); whatever it has grown by meanwhile follows.
+    if (!ec && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        in.read(out.data(), static_cast<std::streamsize>(size));
+        out.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.eof()) return in.bad() ? std::nullopt : std::optional<Container>(std::move(out));
+    }
+    out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return out;
 }
