@@ -55,11 +55,28 @@ struct Transform {
     static constexpr Transform identity() { return {}; }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     /// Bounding box of the transformed rectangle.
-    Rect apply(const Rect& r) const;
+    Rect apply(const Rect& r) const {
+        const Vec2 c0 = apply(Vec2(r.minX(), r.minY())), c1 = apply(Vec2(r.maxX(), r.minY()));
+        const Vec2 c2 = apply(Vec2(r.minX(), r.maxY())), c3 = apply(Vec2(r.maxX(), r.maxY()));
+        const float minX = lesser(lesser(lesser(c0.x, c1.x), c2.x), c3.x);
+        const float maxX = greater(greater(greater(c0.x, c1.x), c2.x), c3.x);
+        const float minY = lesser(lesser(lesser(c0.y, c1.y), c2.y), c3.y);
+        const float maxY = greater(greater(greater(c0.y, c1.y), c2.y), c3.y);
+        return {minX, minY, maxX - minX, maxY - minY};
+    }
     /// this * o: first o, then this.
-    Transform operator*(const Transform& o) const;
+    Transform operator*(const Transform& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
     Transform inverse() const;
     bool operator==(const Transform&) const = default;
+
+private:
+    // Inline here: scene walks, hit tests and the bot combine and apply transforms many times a
+    // frame.
+    static constexpr float lesser(float x, float y) { return y < x ? y : x; }
+    static constexpr float greater(float x, float y) { return x < y ? y : x; }
 };
 
 struct Color3B {
