@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
-        std::cerr << "redhood: option --assets: no such directory \"" << options.assets << "\"" << std::endl;
+        std::cerr << "redhood: option --assets: no such directory \""
+                  << CommandLine::printable(options.assets) << "\"" << std::endl;
         return 2;
     }
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         std::vector<ScriptCommand> commands;
         std::string error;
         if (!ScriptParser::parseFile(*options.script, commands, error)) {
-            std::cerr << error << std::endl;
+            std::cerr << CommandLine::printable(error) << std::endl;
             return 2;
         }
         source = std::make_unique<ScriptFile>(std::move(commands));

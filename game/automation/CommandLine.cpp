@@ -17,6 +17,26 @@ std::optional<T> parseNumber(const std::string& text) {
     return value;
 }
 
+}  // namespace
+
+std::string CommandLine::printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // "WxH" with both sides 1 to 16384 pixels.
 bool parseWindow(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
@@ -103,7 +123,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         }
         if (auto f = flags.find(name); f != flags.end()) {
             if (inlineValue) {
-                result.error = "redhood: option " + name + " takes no value";
+                result.error = "redhood: option " + CommandLine::printable(name) + " takes no value";
                 return result;
             }
             f->second();
@@ -111,7 +131,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         }
         auto v = valued.find(name);
         if (v == valued.end()) {
-            result.error = "redhood: unknown option " + name + " (try --help)";
+            result.error = "redhood: unknown option " + CommandLine::printable(name) + " (try --help)";
             return result;
         }
         std::string value;
@@ -120,11 +140,12 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            result.error = "redhood: option " + name + " needs a value";
+            result.error = "redhood: option " + CommandLine::printable(name) + " needs a value";
             return result;
         }
         if (std::string error = v->second(value); !error.empty()) {
-            result.error = "redhood: option " + name + " " + error + " (got \"" + value + "\")";
+            result.error = "redhood: option " + CommandLine::printable(name) + " " + error + " (got \"" +
+                           CommandLine::printable(value) + "\")";
             return result;
         }
     }

@@ -23,4 +23,7 @@ public:
     /// $XDG_DATA_HOME/redhood, else $HOME/.local/share/redhood, else ./redhood-data.
     static std::string defaultDataDir();
     static const char* usage();
+    /// Text from outside as a one-line message may show it: control characters (a newline
+    /// would break the line) become \xNN.
+    static std::string printable(const std::string& text);
 };

@@ -91,6 +91,10 @@ std::string StateDump::capture() {
     writeServices(json);
     json.key("log");
     writeLog(json);
+    // For soak runs: what the engine holds alive, to be compared from game to game.
+    json.key("engine").beginObject();
+    json.key("liveObjects").value(static_cast<std::uint64_t>(engine::Ref::liveObjects()));
+    json.endObject();
     json.endObject();
     return json.str();
 }

@@ -159,6 +159,22 @@ TEST_F(LoaderFaultTest, AParticleCapFromTheFileStillEmitsAtItsRate) {
     EXPECT_LE(system->particleCount(), 10000u);
 }
 
+// The game makes an emitter for every tap: a bad file is one line, not one line a tap.
+TEST_F(LoaderFaultTest, ABurstOfEmittersFromABadFileIsReportedOnce) {
+    write("cut.plist", emitter("", "").substr(0, 120));
+    write("no-picture.plist", emitter("textureFileName", "<string>gone.png</string>"));
+    write("greedy.plist", emitter("maxParticles", "<real>1e9</real>"));
+    for (const std::string name : {"cut.plist", "no-picture.plist", "greedy.plist", "absent.plist"}) {
+        SCOPED_TRACE(name);
+        const std::uint64_t from = Log::nextIndex();
+        for (int tap = 0; tap < 30; ++tap) {
+            scene_->addChild(ParticleSystem::create(name));
+            frames(1);
+        }
+        EXPECT_EQ(linesNaming(from, name), 1u);
+    }
+}
+
 TEST_F(LoaderFaultTest, AbsurdGeometryInAFrameListGivesSpritesWithFiniteQuads) {
     const std::string list =
         "<key>nan.png</key><dict><key>frame</key><string>{{nan,nan},{nan,nan}}</string>"

@@ -163,4 +163,39 @@ TEST_F(SettingsFaultTest, TwoProcessesSavingTheSameStoreAtOnceLeaveItWhole) {
     EXPECT_EQ(s.keysWithPrefix(""), (std::vector<std::string>{"HEART", "HIGHSCORE", "WRITER"}));
 }
 
+// Two copies of the game started at the same moment on a data directory without a store: both
+// open it for writing, neither is turned away to memory by the other's first moments.
+TEST_F(SettingsFaultTest, TwoProcessesOpeningAFreshStoreAtOnceBothGetToWriteIt) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string db = (dir_ / ("fresh-" + std::to_string(round) + ".db")).string();
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::fflush(nullptr);
+        std::vector<pid_t> openers;
+        for (int opener = 0; opener < 2; ++opener) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);  // both start together
+                engine::Log::setEcho(false);
+                Settings s;
+                const bool opened = s.open(db);
+                const bool saved = s.setInt("HEART", opener);
+                ::_exit(opened && saved && s.warnings().empty() ? 0 : 5);
+            }
+            openers.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // end of file: both read at once
+        for (const pid_t pid : openers) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an opener was turned away";
+        }
+    }
+}
+
 }  // namespace

@@ -22,10 +22,11 @@ public:
     };
     enum class Mode { Gravity, Radius };
 
-    /// From a particle file resolved through the search folders. A missing or damaged file
-    /// gives an emitter that emits nothing, and one log line naming it. Values that are not
-    /// finite numbers read as absent, and at most 10000 particles live at once (a file asking
-    /// for more is logged).
+    /// From a particle file resolved through the search folders (parsed once, again when it
+    /// changes). A missing or damaged file gives an emitter that emits nothing, and one log
+    /// line naming it however many emitters are made from it. Values that are not finite
+    /// numbers read as absent, and at most 10000 particles live at once (a file asking for
+    /// more is logged).
     static ParticleSystem* create(const std::string& file);
     bool initWithFile(const std::string& file);
 

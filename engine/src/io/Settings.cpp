@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "engine/Log.h"
 
@@ -19,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTag = "Settings";
+constexpr int kOpenRetryMs = 10;
 
 struct Value {
     enum class Kind : int { Bool = 0, Int = 1, String = 2 };
@@ -38,11 +41,16 @@ struct DatabaseDeleter {
 using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
 
 /// Why opening failed, which decides what happens to the file.
-enum class OpenResult { Ok, Damaged, CannotWrite, Failed };
+enum class OpenResult { Ok, Damaged, CannotWrite, Busy, Failed };
 
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 bool isUnwritable(int rc) {
@@ -129,6 +137,7 @@ struct Settings::Impl {
             erase.reset();
             db.reset();
             if (isDamage(code)) return OpenResult::Damaged;
+            if (isBusy(code)) return OpenResult::Busy;
             if (isUnwritable(code)) return OpenResult::CannotWrite;
             return OpenResult::Failed;
         };
@@ -279,6 +288,13 @@ struct Settings::Impl {
             }
             warn(file + " was damaged (" + why + "); it was moved to " + moved +
                  " and the settings start empty");
+            result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, why);
+        }
+        // Another copy of the game may be creating the store or turning on its journal at this
+        // very moment, and some of those moments answer "busy" at once instead of waiting: try
+        // again for as long as a write would wait.
+        for (int waited = 0; result == OpenResult::Busy && waited < busyTimeoutMs; waited += kOpenRetryMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
             result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, why);
         }
         if (result == OpenResult::Ok) return true;

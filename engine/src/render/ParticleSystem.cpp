@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "EmbeddedImage.h"
 #include "engine/Files.h"
@@ -48,6 +51,44 @@ std::uint8_t byte(float v) {
     return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255));
 }
 
+// A burst makes one emitter per tap from the same file: each distinct problem with a file is
+// one log line, the first time.
+void reportOnce(LogPriority priority, const std::string& text) {
+    static std::unordered_set<std::string> reported;
+    if (reported.insert(text).second) Log::write(priority, kTag, text);
+}
+
+// The file's root dictionary, parsed once and again only when its bytes change; null (and one
+// line) when it is missing, unreadable, damaged or not a dictionary.
+const PlistValue* readEmitterFile(const std::string& file) {
+    struct Parsed {
+        std::string text;
+        PlistValue root;
+    };
+    static std::unordered_map<std::string, Parsed> parsed;
+    const Files& files = Files::instance();
+    const std::string path = files.fullPath(file);
+    if (path.empty()) {
+        reportOnce(LogPriority::Warn, "particle file " + file + " not found");
+        return nullptr;
+    }
+    std::optional<std::string> text = files.readText(path);
+    if (!text) {
+        reportOnce(LogPriority::Warn, "particle file " + path + " cannot be read");
+        return nullptr;
+    }
+    auto it = parsed.find(path);
+    if (it == parsed.end() || it->second.text != *text) {
+        PlistValue root = parsePlist(*text, path);  // a damaged file is named by the reader
+        if (!root.isNull() && root.type() != PlistValue::Type::Dict) {
+            Log::error(kTag, "particle file %s is not a dictionary", file.c_str());
+            root = PlistValue();
+        }
+        it = parsed.insert_or_assign(path, Parsed{std::move(*text), std::move(root)}).first;
+    }
+    return it->second.root.isNull() ? nullptr : &it->second.root;
+}
+
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& file) {
@@ -65,14 +106,9 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     rate_ = 0;
     active_ = false;  // an emitter that could not be read emits nothing and may be removed
 
-    // The reader logs a missing or malformed file itself: one line, naming it.
-    const PlistValue root = readPlistFile(file);
-    if (root.isNull()) return false;
-    if (root.type() != PlistValue::Type::Dict) {
-        Log::error(kTag, "particle file %s is not a dictionary", file.c_str());
-        return false;
-    }
-    const PlistValue& d = root;
+    const PlistValue* root = readEmitterFile(file);
+    if (!root) return false;
+    const PlistValue& d = *root;
     // A value that is not a finite number (nan, inf, or out of a float's range) reads as absent.
     auto num = [&](const char* key, float fallback = 0) {
         const float v = d.has(key) ? d[key].asFloat() : fallback;
@@ -83,8 +119,9 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     c.mode = num("emitterType") == 1 ? Mode::Radius : Mode::Gravity;
     const float wanted = num("maxParticles");
     if (wanted > kMostParticles)
-        Log::warn(kTag, "particle file %s asks for %g particles; it gets %g", file.c_str(),
-                  static_cast<double>(wanted), static_cast<double>(kMostParticles));
+        reportOnce(LogPriority::Warn, "particle file " + file + " asks for " + std::to_string(wanted) +
+                                          " particles; it gets " +
+                                          std::to_string(static_cast<int>(kMostParticles)));
     c.maxParticles = static_cast<std::size_t>(std::clamp(wanted, 0.0f, kMostParticles));
     c.duration = num("duration", -1);
     c.life = std::max(0.0f, num("particleLifespan"));
@@ -144,14 +181,14 @@ bool ParticleSystem::initWithFile(const std::string& file) {
         const auto bytes = EmbeddedImage::decode(d["textureImageData"].asString());
         Renderer* renderer = Runtime::instance().renderer();
         if (!bytes)
-            Log::error(kTag, "particle file %s: damaged textureImageData", file.c_str());
+            reportOnce(LogPriority::Error, "particle file " + file + ": damaged textureImageData");
         else if (renderer)
             texture_ = renderer->loadTextureFromMemory(bytes->data(), bytes->size(), file);
     } else if (!texture_) {
         if (name.empty())
-            Log::error(kTag, "particle file %s names no picture", file.c_str());
+            reportOnce(LogPriority::Error, "particle file " + file + " names no picture");
         else
-            Log::error(kTag, "particle file %s: picture %s not found", file.c_str(), name.c_str());
+            reportOnce(LogPriority::Error, "particle file " + file + ": picture " + name + " not found");
     }
     return true;
 }
