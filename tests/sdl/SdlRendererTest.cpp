@@ -1,6 +1,8 @@
 // The SDL renderer on the off-screen software target: batches become draw calls, the design
 // area is stretched exactly over the output with y pointing up, blend modes, textures from
 // files, pixels and memory, rotated sheet frames, text, and embedded particle pictures.
+// Pictures turned, flipped, stretched and stored turned in a sheet show the right way round on
+// the off-screen target and (under a display) on a window's accelerated and software renderers.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -20,6 +22,14 @@ using engine::test::Rgba;
 
 namespace {
 
+// Where a test draws: off screen, or in a window with SDL's accelerated renderer or its
+// software one.
+enum class Output { Offscreen, Window, SoftwareWindow };
+
+bool haveDisplay() {
+    return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+}
+
 class SdlRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,19 +39,25 @@ protected:
         Files::instance().setSearchPaths({});
     }
     void TearDown() override {
+        Runtime::instance().reset();
+        if (windowRenderer) Runtime::instance().setRenderer(nullptr);
+        windowRenderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         host.reset();
         Runtime::instance().reset();
         std::filesystem::remove_all(dir);
     }
 
-    // A headless host drawing into an off-screen surface of the given size.
-    void start(int width = 750, int height = 1134) {
+    // A headless host drawing into an off-screen surface of the given size, or into a window.
+    void start(int width = 750, int height = 1134, Output output = Output::Offscreen) {
         host = std::make_unique<sdl::DesktopHost>();
         sdl::DesktopOptions options;
         options.headless = true;
         options.windowWidth = width;
         options.windowHeight = height;
         ASSERT_TRUE(host->init(options));
+        if (output != Output::Offscreen) openWindow(width, height, output == Output::SoftwareWindow);
         scene = Scene::create();
         Runtime::instance().runWithScene(scene);
         Runtime::instance().stepFrame();
@@ -59,14 +75,39 @@ protected:
         scene->addChild(s);
         return s;
     }
+    // A hidden window (a shown one takes the focus from the other windows on a display without
+    // a window manager) whose renderer draws in place of the off-screen one.
+    void openWindow(int width, int height, bool software) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        video = true;
+        window = SDL_CreateWindow("renderer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                  SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+        ASSERT_NE(r, nullptr) << SDL_GetError();
+        SDL_RendererInfo info;
+        ASSERT_EQ(SDL_GetRendererInfo(r, &info), 0);
+        EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, software) << info.name;
+        windowRenderer = std::make_unique<sdl::SdlRenderer>(r);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
     Picture shoot() {
         const std::string path = (dir / "shot.png").string();
-        EXPECT_TRUE(host->screenshot(path));
+        if (windowRenderer) {
+            Runtime::instance().drawNow();
+            EXPECT_TRUE(windowRenderer->saveScreenshot(path));
+        } else {
+            EXPECT_TRUE(host->screenshot(path));
+        }
         return Picture::load(path);
     }
 
     std::filesystem::path dir;
     std::unique_ptr<sdl::DesktopHost> host;
+    bool video = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<sdl::SdlRenderer> windowRenderer;
     Scene* scene = nullptr;
 };
 
@@ -226,6 +267,250 @@ TEST_F(SdlRendererTest, RotatedSheetFramesShowUpright) {
     expectColour(shot.at(375 - 50, 567), {255, 0, 0});
     expectColour(shot.at(375 + 50, 567), {0, 0, 255});
     expectColour(shot.at(375, 567 - 60), {0, 0, 0});  // 100 tall, not 200
+}
+
+// A 1024 x 1024 sheet, magenta where no frame is, holding a 40 x 20 picture in four colours
+// twice, deep in the sheet: as it is, and stored a quarter turn clockwise.
+constexpr int kSheet = 1024, kPictureW = 40, kPictureH = 20;
+constexpr float kPlainX = 960, kPlainY = 1000, kTurnedX = 900, kTurnedY = 960;
+
+Rgba quarterColour(bool left, bool top) {
+    if (top) return left ? Rgba{230, 30, 30, 255} : Rgba{30, 200, 30, 255};
+    return left ? Rgba{30, 30, 230, 255} : Rgba{240, 220, 20, 255};
+}
+
+std::vector<std::uint8_t> quartersSheet() {
+    std::vector<std::uint8_t> px;
+    px.reserve(static_cast<std::size_t>(kSheet * kSheet * 4));
+    for (int i = 0; i < kSheet * kSheet; ++i) px.insert(px.end(), {255, 0, 255, 255});
+    const auto put = [&px](int x, int y, const Rgba& c) {
+        std::copy(c.begin(), c.end(), px.begin() + (y * kSheet + x) * 4);
+    };
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x) {
+            const Rgba c = quarterColour(x < kPictureW / 2, y < kPictureH / 2);
+            put(static_cast<int>(kPlainX) + x, static_cast<int>(kPlainY) + y, c);
+            // Turned clockwise: the picture's left column becomes the stored top row.
+            put(static_cast<int>(kTurnedX) + kPictureH - 1 - y, static_cast<int>(kTurnedY) + x, c);
+        }
+    return px;
+}
+
+class TurnedPicturesTest : public SdlRendererTest, public ::testing::WithParamInterface<Output> {
+protected:
+    void SetUp() override {
+        SdlRendererTest::SetUp();
+        if (GetParam() != Output::Offscreen && !haveDisplay())
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        start(750, 1134, GetParam());
+        if (HasFatalFailure()) return;
+        const auto px = quartersSheet();
+        sheet = Runtime::instance().renderer()->createTexture(kSheet, kSheet, px.data());
+        ASSERT_TRUE(sheet);
+        const Size size(kPictureW, kPictureH);
+        plain = SpriteFrame::create(sheet, Rect(kPlainX, kPlainY, kPictureW, kPictureH), false, Vec2(), size);
+        turned =
+            SpriteFrame::create(sheet, Rect(kTurnedX, kTurnedY, kPictureW, kPictureH), true, Vec2(), size);
+    }
+    Sprite* add(bool storedTurned, bool flipX, bool flipY, float degrees, float sx, float sy, Vec2 at) {
+        Sprite* s = Sprite::createWithSpriteFrame(storedTurned ? turned.get() : plain.get());
+        s->setFlippedX(flipX);
+        s->setFlippedY(flipY);
+        s->setRotation(degrees);
+        s->setScale(sx, sy);
+        s->setPosition(at);
+        scene->addChild(s);
+        return s;
+    }
+    // The texels at the corners of each quarter show their quarter's colour where the sprite
+    // puts them: the picture's edge texels (nothing of the sheet around it leaks in) and the
+    // texels one in from the edges between quarters (SDL's software filler may be a texel
+    // out). Linear filtering blends up to a sixth of the neighbouring texels into a corner.
+    static void expectQuarters(const Picture& shot, const Sprite* s, bool flipX, bool flipY) {
+        const float fx = static_cast<float>(shot.width) / 750, fy = static_cast<float>(shot.height) / 1134;
+        for (float x : {0.5f, 18.5f, 21.5f, 39.5f})
+            for (float y : {0.5f, 8.5f, 11.5f, 19.5f}) {
+                // Texel (x, y) counts from the picture's top left; node space has y up.
+                const Vec2 node(flipX ? kPictureW - x : x, flipY ? y : kPictureH - y);
+                const Vec2 world = s->convertToWorldSpace(node);
+                const int px = static_cast<int>(std::floor(world.x * fx));
+                const int py = static_cast<int>(std::floor((1134 - world.y) * fy));
+                SCOPED_TRACE(testing::Message() << "texel " << x << "," << y << " at " << px << "," << py);
+                ASSERT_TRUE(px >= 0 && py >= 0 && px < shot.width && py < shot.height);
+                const Rgba want = quarterColour(x < kPictureW / 2, y < kPictureH / 2);
+                expectColour(shot.at(px, py), {want[0], want[1], want[2]}, 48);
+            }
+    }
+
+    Ptr<Texture> sheet;
+    Ptr<SpriteFrame> plain, turned;
+};
+
+TEST_P(TurnedPicturesTest, SmallPicturesShowTheRightWayRound) {
+    for (float degrees : {0.0f, 90.0f, 180.0f, 270.0f, 30.0f}) {
+        scene->removeAllChildren();
+        struct Placed {
+            Sprite* sprite;
+            bool turned, flipX, flipY;
+        };
+        std::vector<Placed> placed;
+        for (int i = 0; i < 8; ++i) {
+            const bool storedTurned = i & 1, flipX = i & 2, flipY = i & 4;
+            const Vec2 at(i % 2 ? 560.0f : 190.0f, 150.0f + static_cast<float>(i / 2) * 270);
+            placed.push_back(
+                {add(storedTurned, flipX, flipY, degrees, 6, 6, at), storedTurned, flipX, flipY});
+        }
+        const Picture shot = shoot();
+        for (const Placed& p : placed) {
+            SCOPED_TRACE(testing::Message()
+                         << degrees << " degrees, " << (p.turned ? "stored turned" : "plain")
+                         << (p.flipX ? ", flipped x" : "") << (p.flipY ? ", flipped y" : ""));
+            expectQuarters(shot, p.sprite, p.flipX, p.flipY);
+        }
+    }
+}
+
+// Stretched over the screen, deep in a large sheet: SDL's software filler overflowed on these.
+TEST_P(TurnedPicturesTest, PicturesStretchedOverTheScreenShowTheRightWayRound) {
+    const struct {
+        float degrees, sx, sy;
+    } turns[] = {{0, 750.0f / kPictureW, 1134.0f / kPictureH},
+                 {0, -750.0f / kPictureW, 1134.0f / kPictureH},
+                 {0, -750.0f / kPictureW, -1134.0f / kPictureH},
+                 {90, 1134.0f / kPictureW, 750.0f / kPictureH},
+                 {30, 12, 24}};
+    for (const auto& t : turns)
+        for (bool storedTurned : {false, true})
+            for (bool flip : {false, true}) {
+                scene->removeAllChildren();
+                Sprite* s = add(storedTurned, flip, flip, t.degrees, t.sx, t.sy, Vec2(375, 567));
+                const Picture shot = shoot();
+                SCOPED_TRACE(testing::Message() << t.degrees << " degrees, scale " << t.sx << " x " << t.sy
+                                                << ", " << (storedTurned ? "stored turned" : "plain")
+                                                << (flip ? ", flipped both ways" : ""));
+                expectQuarters(shot, s, flip, flip);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TurnedPicturesTest,
+                         ::testing::Values(Output::Offscreen, Output::Window, Output::SoftwareWindow),
+                         [](const ::testing::TestParamInfo<Output>& info) {
+                             switch (info.param) {
+                                 case Output::Window:
+                                     return "Window";
+                                 case Output::SoftwareWindow:
+                                     return "SoftwareWindow";
+                                 case Output::Offscreen:
+                                     break;
+                             }
+                             return "Offscreen";
+                         });
+
+// Drawn at its own size a sheet frame shows exactly its texels, flipped or not, even where the
+// frame's edge in texture coordinates falls a hair short of a texel (7 / 750 does).
+TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
+    start();
+    constexpr int w = 750, h = 40;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x & 255),
+                                 static_cast<std::uint8_t>((x >> 8) * 64 + y), 128, 255});
+    Ptr<Texture> sheet = Runtime::instance().renderer()->createTexture(w, h, px.data());
+    const Rect frame(7, 3, 64, 32);
+    const struct {
+        bool flipX, flipY;
+        int left, top;  // on the screen
+    } cases[] = {
+        {false, false, 100, 100}, {true, false, 300, 100}, {false, true, 100, 300}, {true, true, 300, 300}};
+    for (const auto& c : cases) {
+        Sprite* s =
+            Sprite::createWithSpriteFrame(SpriteFrame::create(sheet, frame, false, Vec2(), frame.size));
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        s->setPosition(static_cast<float>(c.left) + 32, 1134.0f - static_cast<float>(c.top) - 16);
+        scene->addChild(s);
+    }
+    const Picture shot = shoot();
+    for (const auto& c : cases) {
+        int wrong = 0;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 64; ++i) {
+                const int tx = 7 + (c.flipX ? 63 - i : i), ty = 3 + (c.flipY ? 31 - j : j);
+                const std::array<int, 3> want{tx & 255, (tx >> 8) * 64 + ty, 128};
+                if (shot.at(c.left + i, c.top + j) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "flipped x " << c.flipX << ", flipped y " << c.flipY;
+    }
+}
+
+// One batch drawn partly as rectangle copies and partly as triangles keeps its order.
+TEST_F(SdlRendererTest, QuadsOfOneBatchOverlapInTheirOrder) {
+    start();
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x < 8 ? 255 : 0),
+                                 static_cast<std::uint8_t>(x / 8 == 1 ? 255 : 0),
+                                 static_cast<std::uint8_t>(x >= 16 ? 255 : 0), 255});
+    Ptr<Texture> sheet = Runtime::instance().renderer()->createTexture(24, 8, px.data());
+    const Size eight(8, 8);
+    // Red drawn as a copy, green stored turned (triangles) over it, blue (a copy) over both.
+    const struct {
+        Rect rect;
+        bool turned;
+        float size;
+    } layers[] = {
+        {Rect(0, 0, 8, 8), false, 300}, {Rect(8, 0, 8, 8), true, 200}, {Rect(16, 0, 8, 8), false, 100}};
+    for (const auto& l : layers) {
+        Sprite* s =
+            Sprite::createWithSpriteFrame(SpriteFrame::create(sheet, l.rect, l.turned, Vec2(), eight));
+        s->setScale(l.size / 8);
+        s->setPosition(375, 567);
+        scene->addChild(s);
+    }
+    const Picture shot = shoot();
+    EXPECT_EQ(Runtime::instance().renderer()->drawCallsLastFrame(), 1u);
+    expectColour(shot.at(375, 567), {0, 0, 255});
+    expectColour(shot.at(375 + 75, 567), {0, 255, 0});
+    expectColour(shot.at(375 + 125, 567), {255, 0, 0});
+}
+
+// Quads handed straight to the renderer: odd ones neither crash nor take their batch with them,
+// and untextured ones blend as asked.
+TEST_F(SdlRendererTest, OddQuadsNeitherCrashNorSpoilTheirBatch) {
+    start();
+    auto renderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+    ASSERT_TRUE(renderer);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    Ptr<Texture> t = renderer->createTexture(1, 1, white);
+    const auto quad = [](float x0, float y0, float x1, float y1, Color4B c, float u0 = 0, float u1 = 1) {
+        return Quad{{x0, y1, c, u0, u0}, {x0, y0, c, u0, u1}, {x1, y1, c, u1, u0}, {x1, y0, c, u1, u1}};
+    };
+    const float nan = std::nanf("");
+    const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    const Quad textured[] = {
+        quad(nan, 0, 100, 100, red),
+        quad(-1e9f, -1e9f, 1e9f, 1e9f, green),     // far too large to draw: left out
+        quad(0, 0, 100, 100, red, -0.01f, 1.01f),  // coordinates a little outside 0..1
+        quad(200, 0, 300, 100, green),
+    };
+    const Quad under = quad(400, 0, 500, 100, red);
+    const Quad added = quad(400, 0, 500, 100, blue);
+    const Quad blended = quad(600, 0, 700, 100, {0, 0, 255, 128});
+    renderer->beginFrame({0, 0, 0, 255});
+    renderer->drawQuads(t, BlendMode::Normal, textured, std::size(textured));
+    renderer->drawQuads(nullptr, BlendMode::Normal, &under, 1);
+    renderer->drawQuads(nullptr, BlendMode::Additive, &added, 1);
+    renderer->drawQuads(nullptr, BlendMode::Normal, &blended, 1);
+    renderer->endFrame();
+    const std::string path = (dir / "odd.png").string();
+    ASSERT_TRUE(renderer->saveScreenshot(path));
+    const Picture shot = Picture::load(path);
+    expectColour(shot.at(50, 1084), {255, 0, 0});
+    expectColour(shot.at(250, 1084), {0, 255, 0});
+    expectColour(shot.at(450, 1084), {255, 0, 255});
+    expectColour(shot.at(650, 1084), {0, 0, 128});
 }
 
 TEST_F(SdlRendererTest, LabelsRenderTextAndOnlyAgainWhenItChanges) {

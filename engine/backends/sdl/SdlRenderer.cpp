@@ -38,6 +38,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     : renderer_(renderer), surface_(surface) {
+    SDL_RendererInfo info;
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (TTF_Init() == 0)
         ttf_ = true;
     else
@@ -177,6 +179,8 @@ std::pair<int, int> SdlRenderer::outputSize() const {
 void SdlRenderer::beginFrame(Color4B clear) {
     const Size design = Runtime::instance().getDesignSize();
     const auto [w, h] = outputSize();
+    outputWidth_ = w;
+    outputHeight_ = h;
     // Exact fit: each axis scaled on its own, so the whole design area fills the output.
     scaleX_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
     scaleY_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
@@ -197,21 +201,38 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     }
+    const float sx = scaleX_, sy = scaleY_, top = designHeight_;
+    const auto toSdl = [sx, sy, top](const Vertex& in) {
+        return SDL_Vertex{
+            {in.x * sx, (top - in.y) * sy}, {in.color.r, in.color.g, in.color.b, in.color.a}, {in.u, in.v}};
+    };
+    if (software_) {
+        int tw = 0, th = 0;
+        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
+        for (std::size_t i = 0; i < count; ++i) {
+            const SDL_Vertex corners[4] = {toSdl(quads[i].tl), toSdl(quads[i].bl), toSdl(quads[i].tr),
+                                           toSdl(quads[i].br)};
+            softwareGeometry_.add(corners);
+        }
+        const auto& v = softwareGeometry_.vertices();
+        const auto& k = softwareGeometry_.indices();
+        if (!k.empty())
+            SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
+                               static_cast<int>(k.size()));
+        return;
+    }
     const std::size_t vertexCount = count * 4;
     vertices_.resize(vertexCount);
-    const float sx = scaleX_, sy = scaleY_, top = designHeight_;
     SDL_Vertex* out = vertices_.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Vertex* in = &quads[i].tl;
-        for (int k = 0; k < 4; ++k, ++out) {
-            out->position = {in[k].x * sx, (top - in[k].y) * sy};
-            out->color = {in[k].color.r, in[k].color.g, in[k].color.b, in[k].color.a};
-            out->tex_coord = {in[k].u, in[k].v};
+    for (std::size_t i = 0; i < count; ++i)
+        for (const Vertex* in : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+            *out = toSdl(*in);
+            // SDL refuses a whole batch over one texture coordinate outside 0..1.
+            out->tex_coord = {std::clamp(in->u, 0.0f, 1.0f), std::clamp(in->v, 0.0f, 1.0f)};
+            ++out;
         }
-    }
     // Two triangles per quad, (tl, bl, br) and (tl, br, tr); the index list only ever grows.
-    // SDL 2.26's software renderer turns the other diagonal's pair of triangles into a scaled
-    // copy that reads past the end of the texture for some sizes, and crashes.
     for (std::size_t q = indices_.size() / 6; q < count; ++q) {
         const int base = static_cast<int>(q * 4);
         for (int k : {0, 1, 3, 0, 3, 2}) indices_.push_back(base + k);

@@ -1,7 +1,9 @@
 #pragma once
 // The engine's renderer on an SDL_Renderer: textures from image files and pixels, text through
 // SDL_ttf, one SDL_RenderGeometry call per batch, the design area stretched exactly over the
-// output (a scale per axis, y flipped: design y points up, SDL's down).
+// output (a scale per axis, y flipped: design y points up, SDL's down). On SDL's software
+// renderer (off-screen, or a window without acceleration) batches are laid out by
+// SoftwareGeometry, which steers around that renderer's faults.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "SoftwareGeometry.h"
 #include "engine/Renderer.h"
 
 namespace engine::sdl {
@@ -68,9 +71,12 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::unordered_set<std::string> missingFonts_;
     bool ttf_ = false;
+    bool software_ = false;
+    SoftwareGeometry softwareGeometry_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
+    int outputWidth_ = 0, outputHeight_ = 0;
     std::size_t calls_ = 0, lastCalls_ = 0;
     bool framePending_ = false;
 };
