@@ -1,5 +1,7 @@
 #include "engine/Files.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,18 @@ std::string resolved(const fs::path& p) {
 bool isFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
+}
+
+// A look-up that finds nothing tries every folder, and the game makes some on every tap:
+// candidates are plain strings checked with one stat each, not parsed paths.
+bool isFileAt(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
 
 template <class Container>
@@ -68,22 +82,21 @@ std::string Files::fullPath(const std::string& name) const {
     const fs::path wanted(name);
     if (wanted.is_absolute()) return isFile(wanted) ? name : std::string();
     if (const auto it = found_.find(name); it != found_.end()) {
-        if (isFile(it->second)) return it->second;
+        if (isFileAt(it->second)) return it->second;
         found_.erase(it);
     }
-    const fs::path root(root_);
     std::string path;
     for (const std::string& folder : folders_) {
-        const fs::path base = fs::path(folder).is_absolute() ? fs::path(folder) : root / folder;
-        const fs::path candidate = base / wanted;
-        if (isFile(candidate)) {
+        const std::string base = !folder.empty() && folder.front() == '/' ? folder : joined(root_, folder);
+        const std::string candidate = joined(base, name);
+        if (isFileAt(candidate)) {
             path = resolved(candidate);
             break;
         }
     }
     if (path.empty()) {
-        const fs::path candidate = root / wanted;
-        if (isFile(candidate)) path = resolved(candidate);
+        const std::string candidate = joined(root_, name);
+        if (isFileAt(candidate)) path = resolved(candidate);
     }
     if (!path.empty()) found_.emplace(name, path);
     return path;
