@@ -58,13 +58,18 @@ void reportOnce(LogPriority priority, const std::string& text) {
     if (reported.insert(text).second) Log::write(priority, kTag, text);
 }
 
-// The file's root dictionary, parsed once and again only when its bytes change; null (and one
-// line) when it is missing, unreadable, damaged or not a dictionary.
-const PlistValue* readEmitterFile(const std::string& file) {
-    struct Parsed {
-        std::string text;
-        PlistValue root;
-    };
+/// A particle file as last read: its text, its root dictionary and, once looked up, the full
+/// path of its picture file.
+struct ParsedEmitterFile {
+    std::string text;
+    PlistValue root;
+    std::string picture;
+};
+
+// The file, parsed once and again only when its bytes change; null (and one line) when it is
+// missing, unreadable, damaged or not a dictionary.
+ParsedEmitterFile* readEmitterFile(const std::string& file) {
+    using Parsed = ParsedEmitterFile;
     static std::unordered_map<std::string, Parsed> parsed;
     const Files& files = Files::instance();
     const std::string path = files.fullPath(file);
@@ -84,9 +89,9 @@ const PlistValue* readEmitterFile(const std::string& file) {
             Log::error(kTag, "particle file %s is not a dictionary", file.c_str());
             root = PlistValue();
         }
-        it = parsed.insert_or_assign(path, Parsed{std::move(*text), std::move(root)}).first;
+        it = parsed.insert_or_assign(path, Parsed{std::move(*text), std::move(root), {}}).first;
     }
-    return it->second.root.isNull() ? nullptr : &it->second.root;
+    return it->second.root.isNull() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -106,9 +111,9 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     rate_ = 0;
     active_ = false;  // an emitter that could not be read emits nothing and may be removed
 
-    const PlistValue* root = readEmitterFile(file);
-    if (!root) return false;
-    const PlistValue& d = *root;
+    ParsedEmitterFile* parsed = readEmitterFile(file);
+    if (!parsed) return false;
+    const PlistValue& d = parsed->root;
     // A value that is not a finite number (nan, inf, or out of a float's range) reads as absent.
     auto num = [&](const char* key, float fallback = 0) {
         const float v = d.has(key) ? d[key].asFloat() : fallback;
@@ -172,11 +177,15 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     const std::string name = d["textureFileName"].asString();
     const std::size_t slash = file.find_last_of('/');
     const std::string besideFile = slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
+    // Found once, the picture is only checked to be there: looking it up by name searches every
+    // folder before the one beside the file, on every tap.
     Files& files = Files::instance();
-    if (!name.empty() && files.exists(name))
-        texture_ = TextureCache::instance().addImage(name);
-    else if (!name.empty() && files.exists(besideFile))
-        texture_ = TextureCache::instance().addImage(besideFile);
+    if (!name.empty() && (parsed->picture.empty() || !files.exists(parsed->picture))) {
+        parsed->picture = files.fullPath(name);
+        if (parsed->picture.empty()) parsed->picture = files.fullPath(besideFile);
+    }
+    if (!name.empty() && !parsed->picture.empty())
+        texture_ = TextureCache::instance().addImage(parsed->picture);
     if (!texture_ && d.has("textureImageData")) {
         const auto bytes = EmbeddedImage::decode(d["textureImageData"].asString());
         Renderer* renderer = Runtime::instance().renderer();
