@@ -32,7 +32,11 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     // A level ends by moving on (after a win, to the next level or the final screen): once that
     // has happened, the level is started again as a mode button starts it.
+    // From an empty scene, so that nothing of a level left running (a win about to move on)
+    // can follow.
     auto start = [&] {
+        engine::Runtime::instance().replaceScene(engine::Scene::create());
+        s.step();
         GameSession::startLevel(level, 2);
         return s.stepUntilPlaying(level);
     };
