@@ -229,11 +229,14 @@ TEST_F(SdlRendererTest, TexturesFromFilesPixelsAndMemory) {
     ASSERT_TRUE(fromMemory);
     EXPECT_EQ(fromMemory->width(), 40);
 
+    // A file that cannot be decoded is named by the texture cache that asked for it, so the
+    // renderer adds no line of its own; pictures from memory are named here.
     const std::uint64_t from = Log::nextIndex();
     EXPECT_EQ(r.loadTexture((dir / "absent.png").string()), nullptr);
+    EXPECT_TRUE(Log::since(from).empty());
     const std::uint8_t junk[] = {1, 2, 3, 4};
     EXPECT_EQ(r.loadTextureFromMemory(junk, sizeof junk, "junk"), nullptr);
-    EXPECT_EQ(Log::since(from).size(), 2u);
+    EXPECT_EQ(Log::since(from).size(), 1u);
 
     // The picture's top row is at the top of the screen.
     cover(fromFile, 0, 500, 400, 200);

@@ -98,10 +98,9 @@ SDL_Texture* SdlRenderer::sdlTexture(const Texture* texture) const {
 
 Texture* SdlRenderer::loadTexture(const std::string& path) {
     SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
-    if (!t) {
-        Log::error(kTag, "cannot load image %s: %s", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
+    // A picture that cannot be decoded is named once by whoever asked for it (the texture
+    // cache, the deferred decoder): a line here as well would tell the same fault twice.
+    if (!t) return nullptr;
     return wrap(t, path);
 }
 
