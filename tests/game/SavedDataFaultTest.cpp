@@ -196,6 +196,8 @@ TEST_F(SavedDataFaultTest, AReadOnlyDiskKeepsTheLastGoodValuesAndTellsOnceAtStar
     fs::permissions(store(), fs::perms(0444));
     const std::string report = inChild([&] {
         if (std::string why = becomeUnprivileged(); !why.empty()) return why;
+        // A test folder under a home only root may enter is out of reach for anyone else.
+        if (::access(store().c_str(), R_OK) != 0) return std::string("SKIP the test folder is out of reach");
         Checks c;
         GameApplication app;
         c.expect(launchAndPlay(app), "the game did not start");
