@@ -147,7 +147,9 @@ void Helper::centerAlignment(engine::Node* parent, const engine::Vec2& position,
     digits.clear();
 }
 
-void Helper::initOneSignal() { Platform::push().initialise(); }
+void Helper::initOneSignal() {
+    Platform::push().initialise();
+}
 
 bool Helper::isAvailableRewardAds() {
     if (!GameData::isCacheRewardVideo) GameData::preloadVideos();

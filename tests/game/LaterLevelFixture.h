@@ -32,7 +32,6 @@ public:
     static constexpr std::array<float, 4> kLanes{87.5f, 272.5f, 457.5f, 642.5f};
 
 protected:
-
     void SetUp() override {
         auto& runtime = engine::Runtime::instance();
         runtime.reset();

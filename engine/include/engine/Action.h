@@ -74,7 +74,8 @@ public:
     void update(float t) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     MoveTo(float d, Vec2 to) : IntervalAction(d), to_(to) {}
     Vec2 to_, start_, delta_, previous_;
 };
@@ -87,7 +88,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     MoveBy(float d, Vec2 by) : MoveTo(d, by), by_(by) {}
     Vec2 by_;
 };
@@ -101,7 +103,8 @@ public:
     void update(float t) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     ScaleTo(float d, float sx, float sy) : IntervalAction(d), endX_(sx), endY_(sy) {}
     float endX_, endY_, startX_ = 1, startY_ = 1;
 };
@@ -114,7 +117,8 @@ public:
     void update(float t) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     RotateBy(float d, float deg) : IntervalAction(d), by_(deg) {}
     float by_, start_ = 0;
 };
@@ -127,7 +131,8 @@ public:
     void update(float t) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     FadeTo(float d, std::uint8_t o) : IntervalAction(d), to_(o) {}
     std::uint8_t to_, from_ = 255;
 };
@@ -139,7 +144,8 @@ public:
     Action* clone() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
 
@@ -150,7 +156,8 @@ public:
     Action* clone() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
 
@@ -161,7 +168,8 @@ public:
     void update(float) override {}
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit DelayTime(float d) : IntervalAction(d) {}
 };
 
@@ -176,7 +184,8 @@ public:
     double getDuration() const override { return 0; }
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
     bool done_ = false;
@@ -189,7 +198,8 @@ public:
     Action* clone() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit RemoveSelf(bool cleanup);
     bool cleanup_;
 };
@@ -207,7 +217,8 @@ public:
     double getDuration() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Sequence() = default;
     RefVector<Action> actions_;
     std::size_t current_ = 0;
@@ -226,7 +237,8 @@ public:
     double getDuration() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Spawn() = default;
     RefVector<Action> actions_;
 };
@@ -243,7 +255,8 @@ public:
     double getDuration() const override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Repeat(Action* a, unsigned n) : inner_(a), times_(n) {}
     Ptr<Action> inner_;
     unsigned times_;
@@ -262,7 +275,8 @@ public:
     double getDuration() const override { return -1; }
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit RepeatForever(Action* a) : inner_(a) {}
     Ptr<Action> inner_;
 };
@@ -277,7 +291,8 @@ public:
     void stop() override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit EaseSineOut(IntervalAction* a);
     Ptr<IntervalAction> inner_;
 };
@@ -285,13 +300,15 @@ protected:
 /// Frames shown one after another, delayPerFrame seconds each, loops times.
 class Animation : public Ref {
 public:
-    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame, unsigned loops = 1);
+    static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame,
+                             unsigned loops = 1);
     const RefVector<SpriteFrame>& frames() const { return frames_; }
     float delayPerFrame() const { return delay_; }
     unsigned loops() const { return loops_; }
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Animation() = default;
     RefVector<SpriteFrame> frames_;
     float delay_ = 0;
@@ -307,7 +324,8 @@ public:
     void update(float t) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     explicit Animate(Animation* a);
     Ptr<Animation> animation_;
     int lastIndex_ = -1;

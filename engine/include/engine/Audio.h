@@ -14,7 +14,8 @@ public:
     /// through the search folders by the backend.
     virtual void preloadEffect(const std::string& path) = 0;
     /// Plays an effect once; returns an id (0 when it could not play).
-    virtual int playEffect(const std::string& path, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f) = 0;
+    virtual int playEffect(const std::string& path, float pitch = 1.0f, float pan = 0.0f,
+                           float gain = 1.0f) = 0;
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;
     virtual void stopAllEffects() = 0;

@@ -26,9 +26,52 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 /// Keys the desktop host reports (letters by their lower-case character).
 enum class Key {
-    Unknown, Escape, Space, Return, Backspace, F11, Up, Down, Left, Right,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Unknown,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    F11,
+    Up,
+    Down,
+    Left,
+    Right,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
 };
 
 /// Parses "escape", "space", "return", "f11", "d", "1" ...; Unknown when not a key name.
@@ -68,7 +111,8 @@ public:
     std::function<void(Touch*)> onTouchCancelled;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     TouchOneByOneListener() = default;
 
 private:
@@ -87,7 +131,8 @@ public:
     std::function<void(const std::vector<Touch*>&)> onTouchesCancelled;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     TouchAllAtOnceListener() = default;
 };
 
@@ -99,7 +144,8 @@ public:
     std::function<bool(Key)> onKeyReleased;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     KeyboardListener() = default;
 };
 

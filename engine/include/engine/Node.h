@@ -162,14 +162,16 @@ public:
     /// displayed opacity. Plain nodes draw nothing.
     virtual void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity);
     /// Walks this subtree in draw order, calling draw on each visible node.
-    void visit(RenderQueue& queue, const Transform& parentWorld, std::uint8_t parentOpacity, bool parentCascades);
+    void visit(RenderQueue& queue, const Transform& parentWorld, std::uint8_t parentOpacity,
+               bool parentCascades);
 
 protected:
     Node();
     ~Node() override;
 
 private:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     void sortChildren() const;
     void markTransformDirty();
     void detachChild(std::size_t index, bool cleanup);

@@ -15,7 +15,8 @@ class NullRenderer : public Renderer {
 public:
     Texture* loadTexture(const std::string& path) override;
     Texture* createTexture(int width, int height, const std::uint8_t* rgba) override;
-    Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align, float lineWidth) override;
+    Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align,
+                        float lineWidth) override;
     void beginFrame(Color4B) override;
     void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) override;
     void endFrame() override {}
@@ -29,8 +30,18 @@ private:
 
 /// One recorded audio call.
 struct AudioCall {
-    enum class Kind { PreloadEffect, PlayEffect, PauseAllEffects, ResumeAllEffects, StopAllEffects,
-                      PreloadMusic, PlayMusic, PauseMusic, ResumeMusic, StopMusic };
+    enum class Kind {
+        PreloadEffect,
+        PlayEffect,
+        PauseAllEffects,
+        ResumeAllEffects,
+        StopAllEffects,
+        PreloadMusic,
+        PlayMusic,
+        PauseMusic,
+        ResumeMusic,
+        StopMusic
+    };
     Kind kind;
     std::string path;
     float pitch = 1, pan = 0, gain = 1;

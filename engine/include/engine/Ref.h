@@ -45,22 +45,31 @@ private:
 };
 
 /// Allocates a T, puts it under automatic release and returns it (never null).
-template <class T, class... Args> T* make(Args&&... args) {
+template <class T, class... Args>
+T* make(Args&&... args) {
     T* object = new T(std::forward<Args>(args)...);
     object->autorelease();
     return object;
 }
 
 /// A smart handle that keeps one reference to an engine object.
-template <class T> class Ptr {
+template <class T>
+class Ptr {
 public:
     Ptr() = default;
-    Ptr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT(google-explicit-constructor)
+    Ptr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }  // NOLINT(google-explicit-constructor)
     Ptr(const Ptr& o) : Ptr(o.p_) {}
     Ptr(Ptr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     ~Ptr() { reset(); }
-    Ptr& operator=(Ptr o) noexcept { std::swap(p_, o.p_); return *this; }
-    void reset() { if (p_) std::exchange(p_, nullptr)->release(); }
+    Ptr& operator=(Ptr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    void reset() {
+        if (p_) std::exchange(p_, nullptr)->release();
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
@@ -72,37 +81,69 @@ private:
 };
 
 /// An ordered list that keeps one reference to each element (game object lists).
-template <class T> class RefVector {
+template <class T>
+class RefVector {
 public:
     RefVector() = default;
-    RefVector(const RefVector& o) : items_(o.items_) { for (T* p : items_) p->retain(); }
-    RefVector& operator=(const RefVector& o) { RefVector copy(o); std::swap(items_, copy.items_); return *this; }
+    RefVector(const RefVector& o) : items_(o.items_) {
+        for (T* p : items_) p->retain();
+    }
+    RefVector& operator=(const RefVector& o) {
+        RefVector copy(o);
+        std::swap(items_, copy.items_);
+        return *this;
+    }
     ~RefVector() { clear(); }
 
-    void pushBack(T* p) { if (p) { p->retain(); items_.push_back(p); } }
+    void pushBack(T* p) {
+        if (p) {
+            p->retain();
+            items_.push_back(p);
+        }
+    }
     /// Removes the first occurrence of p and drops its reference.
     void eraseObject(T* p) {
         for (auto it = items_.begin(); it != items_.end(); ++it)
-            if (*it == p) { items_.erase(it); p->release(); return; }
+            if (*it == p) {
+                items_.erase(it);
+                p->release();
+                return;
+            }
     }
     /// Removes the element at i and drops its reference.
-    void erase(std::size_t i) { T* p = items_[i]; items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i)); p->release(); }
+    void erase(std::size_t i) {
+        T* p = items_[i];
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        p->release();
+    }
     /// Removes every element for which pred(element) is true, in one pass, in order, in place
     /// (no allocation: the game sweeps its lists every frame). pred must not touch the list.
-    template <class Pred> void eraseIf(Pred pred) {
+    template <class Pred>
+    void eraseIf(Pred pred) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < items_.size(); ++i) {
             T* p = items_[i];
-            if (pred(p)) p->release(); else items_[kept++] = p;
+            if (pred(p))
+                p->release();
+            else
+                items_[kept++] = p;
         }
         items_.resize(kept);
     }
-    void clear() { auto old = std::move(items_); items_.clear(); for (T* p : old) p->release(); }
+    void clear() {
+        auto old = std::move(items_);
+        items_.clear();
+        for (T* p : old) p->release();
+    }
     T* at(std::size_t i) const { return items_[i]; }
     T* operator[](std::size_t i) const { return items_[i]; }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    bool contains(T* p) const { for (T* q : items_) if (q == p) return true; return false; }
+    bool contains(T* p) const {
+        for (T* q : items_)
+            if (q == p) return true;
+        return false;
+    }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

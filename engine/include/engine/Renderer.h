@@ -37,13 +37,15 @@ public:
     virtual Texture* createTexture(int width, int height, const std::uint8_t* rgba) = 0;
     /// Decodes an encoded image (PNG and the like) held in memory; name labels it in logs.
     /// Null when it cannot be decoded or the backend cannot decode images.
-    virtual Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size, const std::string& name) {
+    virtual Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
+                                           const std::string& name) {
         (void)bytes, (void)size, (void)name;
         return nullptr;
     }
     /// Renders text into a texture (null for an empty string or a missing font).
     /// lineWidth 0: no wrapping.
-    virtual Texture* renderText(const std::string& fontPath, float size, const std::string& text, TextAlign align, float lineWidth) = 0;
+    virtual Texture* renderText(const std::string& fontPath, float size, const std::string& text,
+                                TextAlign align, float lineWidth) = 0;
     virtual void beginFrame(Color4B clear) = 0;
     /// Draws quads that share one texture (may be null: untextured) and one blend mode.
     virtual void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) = 0;

@@ -10,7 +10,8 @@ public:
     bool init() override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Scene() = default;
 };
 

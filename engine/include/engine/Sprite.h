@@ -42,7 +42,8 @@ public:
     void draw(RenderQueue& queue, const Transform& world, std::uint8_t opacity) override;
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     Sprite();
 
 private:

@@ -12,7 +12,8 @@ public:
     /// picture is meant to be seen (unrotated). rotated: stored turned 90 degrees clockwise
     /// (so it occupies h x w in the texture). offset: centre of the trimmed picture minus
     /// centre of the original, y up. originalSize: untrimmed size = the sprite's content size.
-    static SpriteFrame* create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset, Size originalSize);
+    static SpriteFrame* create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset,
+                               Size originalSize);
 
     Texture* getTexture() const { return texture_.get(); }
     const Rect& getRect() const { return rect_; }
@@ -21,7 +22,8 @@ public:
     Size getOriginalSize() const { return originalSize_; }
 
 protected:
-    template <class T, class... Args> friend T* make(Args&&... args);
+    template <class T, class... Args>
+    friend T* make(Args&&... args);
     SpriteFrame() = default;
 
 private:
