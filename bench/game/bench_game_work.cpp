@@ -30,7 +30,11 @@ std::atomic<std::uint64_t> gAllocations{0};
 
 }  // namespace
 
-// Every heap allocation of the process passes here.
+// Every heap allocation of the process passes here. GCC takes the free() in the replaced
+// operator delete for a mismatch with operator new once both are inlined; they are a pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
