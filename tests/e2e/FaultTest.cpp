@@ -66,7 +66,12 @@ Json savedState(const fs::path& data, const fs::path& dir) {
 // file in place of its link, never through it.
 fs::path assetCopy(const fs::path& dir) {
     const fs::path copy = dir / "assets";
-    fs::copy(REDHOOD_ASSET_DIR, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    std::error_code ec;
+    fs::copy(REDHOOD_ASSET_DIR, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {  // another file system: a plain copy
+        fs::remove_all(copy);
+        fs::copy(REDHOOD_ASSET_DIR, copy, fs::copy_options::recursive);
+    }
     return copy;
 }
 
