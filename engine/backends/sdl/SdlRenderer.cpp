@@ -40,6 +40,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     : renderer_(renderer), surface_(surface) {
     SDL_RendererInfo info;
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (software_) {
+        scaledCopies_ = std::make_unique<ScaledCopyCache>(renderer);
+        registry_->copies = scaledCopies_.get();
+    }
     if (TTF_Init() == 0)
         ttf_ = true;
     else
@@ -47,6 +51,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
 }
 
 SdlRenderer::~SdlRenderer() {
+    registry_->copies = nullptr;
+    scaledCopies_.reset();
     // Textures may outlive the renderer (a cache torn down late): free the SDL side now and
     // leave the engine textures as empty shells.
     for (Slot* slot : registry_->live) {
@@ -78,6 +84,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 void SdlRenderer::destroySlot(void* p) {
     std::unique_ptr<Slot> slot(static_cast<Slot*>(p));
     if (!slot->texture) return;
+    if (slot->registry->copies) slot->registry->copies->forget(slot->texture);
     SDL_DestroyTexture(slot->texture);
     slot->registry->live.erase(slot.get());
 }
@@ -180,6 +187,7 @@ void SdlRenderer::beginFrame(Color4B clear) {
     const auto [w, h] = outputSize();
     outputWidth_ = w;
     outputHeight_ = h;
+    if (scaledCopies_) scaledCopies_->beginFrame(w, h);
     // Exact fit: each axis scaled on its own, so the whole design area fills the output.
     scaleX_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
     scaleY_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
@@ -208,17 +216,28 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     if (software_) {
         int tw = 0, th = 0;
         if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        const auto drawLaidOut = [&] {
+            const auto& v = softwareGeometry_.vertices();
+            const auto& k = softwareGeometry_.indices();
+            if (!k.empty())
+                SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
+                                   static_cast<int>(k.size()));
+            softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
+        };
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         for (std::size_t i = 0; i < count; ++i) {
             const SDL_Vertex corners[4] = {toSdl(quads[i].tl), toSdl(quads[i].bl), toSdl(quads[i].tr),
                                            toSdl(quads[i].br)};
+            // A scaled copy is drawn in its place among the batch's quads.
+            if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
+                drawLaidOut();
+                SDL_SetTextureBlendMode(copy->texture, copy->blend);
+                SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
+                continue;
+            }
             softwareGeometry_.add(corners);
         }
-        const auto& v = softwareGeometry_.vertices();
-        const auto& k = softwareGeometry_.indices();
-        if (!k.empty())
-            SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
-                               static_cast<int>(k.size()));
+        drawLaidOut();
         return;
     }
     const std::size_t vertexCount = count * 4;

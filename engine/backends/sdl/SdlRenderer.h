@@ -3,7 +3,8 @@
 // SDL_ttf, one SDL_RenderGeometry call per batch, the design area stretched exactly over the
 // output (a scale per axis, y flipped: design y points up, SDL's down). On SDL's software
 // renderer (off-screen, or a window without acceleration) batches are laid out by
-// SoftwareGeometry, which steers around that renderer's faults.
+// SoftwareGeometry, which steers around that renderer's faults, and large pictures drawn scaled
+// the same way frame after frame come from ScaledCopyCache.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScaledCopyCache.h"
 #include "SoftwareGeometry.h"
 #include "engine/Renderer.h"
 
@@ -56,6 +58,8 @@ private:
     struct Slot;
     struct Registry {
         std::unordered_set<Slot*> live;
+        /// The software renderer's scaled copies, told of textures that go (null once gone).
+        ScaledCopyCache* copies = nullptr;
     };
     struct Slot {
         SDL_Texture* texture;
@@ -73,6 +77,7 @@ private:
     bool ttf_ = false;
     bool software_ = false;
     SoftwareGeometry softwareGeometry_;
+    std::unique_ptr<ScaledCopyCache> scaledCopies_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
