@@ -119,6 +119,37 @@ TEST_F(SettingsFaultTest, AHeaderSqliteRefusesIsMovedAsideAndTheStoreSavesAgain)
     }
 }
 
+// The fuzzer's second find: a page whose rows are out of key order passes SQLite's quick check,
+// and a value saved over such a row came back as the old one at the next launch.
+TEST_F(SettingsFaultTest, RowsOutOfKeyOrderAreTakenForDamage) {
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        ASSERT_TRUE(s.setBool("KEY_A", false));
+        ASSERT_TRUE(s.setBool("KEY_B", false));
+    }
+    {
+        // Rename KEY_A to KEY_C in place: the page now holds KEY_C before KEY_B.
+        std::string bytes = slurp(db_);
+        const std::size_t at = bytes.find("KEY_A");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 4] = 'C';
+        std::ofstream(db_, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    ASSERT_NE(integrity(db_), "ok");
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        ASSERT_EQ(s.warnings().size(), 1u);
+        EXPECT_EQ(movedAside(dir_).size(), 1u);
+        ASSERT_TRUE(s.setBool("KEY_C", true));
+    }
+    Settings again;
+    ASSERT_TRUE(again.open(db_));
+    EXPECT_TRUE(again.getBool("KEY_C"));
+    EXPECT_EQ(integrity(db_), "ok");
+}
+
 // Two writers, each a process like a second copy of the game, save the same keys as fast as
 // they can. Every write lands (late ones may wait for the other's lock or be retried), the
 // file stays whole, and the last values are one writer's last values.

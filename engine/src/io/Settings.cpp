@@ -170,7 +170,9 @@ struct Settings::Impl {
 
     int checkIntegrity() {
         sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr);
+        // The full check, not quick_check: a page whose rows are out of key order passes the quick
+        // one, and a value written over such a row is lost at the next open. The store is tiny.
+        int rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &raw, nullptr);
         Statement check(raw);
         if (rc != SQLITE_OK) return rc;
         rc = sqlite3_step(check.get());
