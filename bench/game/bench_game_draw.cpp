@@ -1,10 +1,15 @@
 // Drawing a real game frame through the engine against the limit: the busiest frame of a
 // hard-mode level 5 played by the bot (the frame with the most quads), drawn on the SDL
-// software renderer at 750 x 1134, once through the engine (scene walk, render queue,
-// batching, the SDL renderer's vertex layout) and once as bare SDL calls: the very
-// SDL_RenderGeometry calls the engine made for that frame, recorded at the SDL boundary and
-// replayed. Both ways alternate, frame for frame, in one process; the two pictures must be
-// identical. Reports thread CPU time (median) and the ratio engine/raw.
+// software renderer at 750 x 1134.
+//  - engine: the frame drawn as the game draws it, steadily (scene walk, render queue,
+//    batching, the SDL renderer's layout; large pictures drawn scaled come from its copies);
+//  - raw: the very SDL calls the engine made for that steady frame (SDL_RenderGeometry and
+//    SDL_RenderCopy), recorded at the SDL boundary and replayed bare: the engine's overhead;
+//  - raw geometry: the frame's quads as bare SDL_RenderGeometry calls with no copies (the
+//    engine's first drawing of the frame, before it has any): what drawing the same quads
+//    straight through SDL_RenderGeometry costs.
+// The ways alternate, frame for frame, in one process. Reports thread CPU time (median), the
+// ratios, and how alike the pictures are.
 //
 // The busiest frame is found first in a child process that plays the level without drawing;
 // the parent then plays the same seeded level to that frame.
@@ -17,7 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -30,21 +35,37 @@
 namespace {
 
 using GeometryFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
+using CopyFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 
-/// One SDL_RenderGeometry call as the engine made it, with the blend mode then in force.
-struct GeometryCall {
+/// One SDL drawing call as the engine made it, with the blend mode then in force.
+struct Call {
+    bool copy;
     SDL_Texture* texture;
     SDL_BlendMode blend;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    SDL_Rect at;
 };
 
-bool gRecording = false;
-std::vector<GeometryCall> gCalls;
+std::vector<Call>* gRecording = nullptr;
 
 GeometryFn realGeometry() {
     static const auto fn = reinterpret_cast<GeometryFn>(dlsym(RTLD_NEXT, "SDL_RenderGeometry"));
     return fn;
+}
+
+CopyFn realCopy() {
+    static const auto fn = reinterpret_cast<CopyFn>(dlsym(RTLD_NEXT, "SDL_RenderCopy"));
+    return fn;
+}
+
+SDL_BlendMode blendOf(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (texture)
+        SDL_GetTextureBlendMode(texture, &mode);
+    else
+        SDL_GetRenderDrawBlendMode(renderer, &mode);
+    return mode;
 }
 
 }  // namespace
@@ -54,15 +75,19 @@ GeometryFn realGeometry() {
 extern "C" int SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                                   int numVertices, const int* indices, int numIndices) {
     if (gRecording) {
-        GeometryCall call{texture, SDL_BLENDMODE_NONE, {vertices, vertices + numVertices}, {}};
+        Call call{false, texture, blendOf(renderer, texture), {vertices, vertices + numVertices}, {}, {}};
         if (indices) call.indices.assign(indices, indices + numIndices);
-        if (texture)
-            SDL_GetTextureBlendMode(texture, &call.blend);
-        else
-            SDL_GetRenderDrawBlendMode(renderer, &call.blend);
-        gCalls.push_back(std::move(call));
+        gRecording->push_back(std::move(call));
     }
     return realGeometry()(renderer, texture, vertices, numVertices, indices, numIndices);
+}
+
+extern "C" int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
+                              const SDL_Rect* at) {
+    // The engine copies whole textures to a place (its scaled copies).
+    if (gRecording && texture && !source && at)
+        gRecording->push_back({true, texture, blendOf(renderer, texture), {}, {}, *at});
+    return realCopy()(renderer, texture, source, at);
 }
 
 namespace {
@@ -81,9 +106,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Counts quads per frame without drawing anything.
-class QuadCounter : public engine::NullRenderer {};
-
 bool startLevelFive(GameSession& session) {
     if (!session.ok()) return false;
     GameSession::startLevel(5, 2);
@@ -92,7 +114,7 @@ bool startLevelFive(GameSession& session) {
 
 /// The frame number with the most quads while level 5 is played, or 0.
 std::uint64_t findBusiestFrame() {
-    QuadCounter counter;
+    engine::NullRenderer counter;
     SessionOptions options;
     options.draw = true;
     options.beforeLaunch = [&counter](engine::sdl::DesktopHost&) {
@@ -133,23 +155,40 @@ std::uint64_t busiestFrameInChild() {
     return frame;
 }
 
-std::vector<std::uint8_t> readPixels(SDL_Renderer* r) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(kWidth) * kHeight * 4);
+std::vector<Uint32> readPixels(SDL_Renderer* r) {
+    std::vector<Uint32> px(static_cast<std::size_t>(kWidth) * kHeight);
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kWidth * 4);
     return px;
 }
 
-void drawRaw(SDL_Renderer* r) {
+/// The share of pixels whose channels all lie within 8 of the other picture's.
+double alike(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    std::size_t close = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        bool near = true;
+        for (int shift : {0, 8, 16})
+            near = near && std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                                    static_cast<int>((b[i] >> shift) & 0xff)) <= 8;
+        close += near;
+    }
+    return static_cast<double>(close) / static_cast<double>(a.size());
+}
+
+void replay(SDL_Renderer* r, const std::vector<Call>& calls) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    for (const GeometryCall& c : gCalls) {
+    for (const Call& c : calls) {
         if (c.texture)
             SDL_SetTextureBlendMode(c.texture, c.blend);
         else
             SDL_SetRenderDrawBlendMode(r, c.blend);
-        realGeometry()(r, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
-                       c.indices.empty() ? nullptr : c.indices.data(), static_cast<int>(c.indices.size()));
+        if (c.copy)
+            realCopy()(r, c.texture, nullptr, &c.at);
+        else
+            realGeometry()(r, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
+                           c.indices.empty() ? nullptr : c.indices.data(),
+                           static_cast<int>(c.indices.size()));
     }
     SDL_RenderFlush(r);
 }
@@ -174,36 +213,51 @@ int main() {
     while (rt.frameCount() < busiest) session.step();
 
     SDL_Renderer* sdl = renderer->sdl();
-    gRecording = true;
-    rt.drawNow();
-    SDL_RenderFlush(sdl);
-    gRecording = false;
-    const std::size_t engineCalls = renderer->drawCallsLastFrame();
-    const std::vector<std::uint8_t> enginePicture = readPixels(sdl);
-    drawRaw(sdl);
-    const bool same = readPixels(sdl) == enginePicture;
-    std::size_t triangles = 0;
-    for (const GeometryCall& c : gCalls)
-        triangles += (c.indices.empty() ? c.vertices.size() : c.indices.size()) / 3;
-
-    std::vector<double> engineTimes, rawTimes;
-    for (int i = 0; i < kRounds; ++i) {
-        double t = threadSeconds();
+    const auto engineFrame = [&] {
         rt.drawNow();
         SDL_RenderFlush(sdl);
+    };
+    // The first drawing of the frame has no copies yet: its calls are the bare geometry.
+    std::vector<Call> geometry, steady;
+    gRecording = &geometry;
+    engineFrame();
+    gRecording = nullptr;
+    for (int i = 0; i < 3; ++i) engineFrame();
+    gRecording = &steady;
+    engineFrame();
+    gRecording = nullptr;
+    const std::size_t engineCalls = renderer->drawCallsLastFrame();
+    const std::vector<Uint32> enginePicture = readPixels(sdl);
+    replay(sdl, steady);
+    const bool same = readPixels(sdl) == enginePicture;
+    replay(sdl, geometry);
+    const double geometryAlike = alike(readPixels(sdl), enginePicture);
+    const auto copies = std::count_if(steady.begin(), steady.end(), [](const Call& c) { return c.copy; });
+
+    std::vector<double> engineTimes, rawTimes, geometryTimes;
+    for (int i = 0; i < kRounds; ++i) {
+        double t = threadSeconds();
+        engineFrame();
         engineTimes.push_back(threadSeconds() - t);
         t = threadSeconds();
-        drawRaw(sdl);
+        replay(sdl, steady);
         rawTimes.push_back(threadSeconds() - t);
+        t = threadSeconds();
+        replay(sdl, geometry);
+        geometryTimes.push_back(threadSeconds() - t);
     }
-    const double e = median(engineTimes) * 1e3, r = median(rawTimes) * 1e3;
+    const double e = median(engineTimes) * 1e3, r = median(rawTimes) * 1e3, g = median(geometryTimes) * 1e3;
     std::printf(
-        "Real game frame (level 5 hard, seed 1, frame %llu, the one with the most quads): %zu engine "
-        "draw calls, %zu SDL_RenderGeometry calls, %zu triangles, software renderer %dx%d\n",
-        static_cast<unsigned long long>(busiest), engineCalls, gCalls.size(), triangles, kWidth, kHeight);
+        "Real game frame (level 5 hard, seed 1, frame %llu, the one with the most quads): %zu engine draw "
+        "calls, software renderer %dx%d; thread CPU, median of %d each, the three ways alternating\n",
+        static_cast<unsigned long long>(busiest), engineCalls, kWidth, kHeight, kRounds);
     std::printf(
-        "  engine %.3f ms, raw SDL %.3f ms (thread CPU, median of %d each, alternating); engine/raw %.3f; "
-        "pictures identical: %s\n",
-        e, r, kRounds, e / r, same ? "yes" : "NO");
+        "  engine %.3f ms; its %zu SDL calls (%lld copies) replayed bare %.3f ms: engine/raw %.3f, pictures "
+        "identical: %s\n",
+        e, steady.size(), static_cast<long long>(copies), r, e / r, same ? "yes" : "NO");
+    std::printf(
+        "  the same quads as %zu bare SDL_RenderGeometry calls %.3f ms: engine/raw %.3f, %.1f %% of pixels "
+        "within 8 levels\n",
+        geometry.size(), g, e / g, geometryAlike * 100);
     return same ? 0 : 1;
 }
