@@ -34,7 +34,9 @@ public:
 class DeferredDecodeRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(REDHOOD_TEST_TMP) / "deferred-decode";
+        // One folder per test: CTest runs the tests of this suite at the same time.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(REDHOOD_TEST_TMP) / ("deferred-decode-" + std::string(info->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
