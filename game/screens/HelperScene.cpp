@@ -1,17 +1,6 @@
 #include "screens/HelperScene.h"
 
-#include "characters/Helper.h"
-#include "screens/GameMenuScene.h"
-
-namespace {
-
-void pauseMenu(bool pause) {
-    engine::Scene* scene = engine::Runtime::instance().runningScene();
-    Helper::getInstance()->pauseRecursive(scene ? scene->getChildByName(GameMenuScene::kName) : nullptr,
-                                          pause);
-}
-
-}  // namespace
+#include "screens/MenuOverlay.h"
 
 HelperScene* HelperScene::create(engine::Scene* scene) {
     auto* self = engine::make<HelperScene>();
@@ -24,7 +13,7 @@ HelperScene* HelperScene::create(engine::Scene* scene) {
 }
 
 void HelperScene::initOptions() {
-    pauseMenu(true);
+    MenuOverlay::pauseMenu(true);
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     engine::Sprite* page = engine::Sprite::create("gameinfo.png");
     if (const engine::Size own = page->getContentSize(); own.width > 0 && own.height > 0)
@@ -39,28 +28,10 @@ void HelperScene::initOptions() {
 }
 
 void HelperScene::addEvent() {
-    auto& events = engine::Runtime::instance().events();
-    auto* touches = engine::TouchOneByOneListener::create();
-    touches->setSwallowTouches(true);
-    // The closing tap is claimed: the menu resumes at once and must not take the same tap
-    // for the button lying under this one.
-    touches->onTouchBegan = [this](engine::Touch* touch) {
-        if (!exitButton->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return false;
-        close();
-        return true;
-    };
-    events.addListenerWithSceneGraphPriority(touches, this);
-
-    auto* keys = engine::KeyboardListener::create();
-    keys->onKeyPressed = [this](engine::Key key) {
-        if (key != engine::Key::Escape) return false;
-        close();
-        return true;
-    };
-    events.addListenerWithSceneGraphPriority(keys, this);
+    MenuOverlay::addCloseListeners(this, exitButton, [this] { close(); });
 }
 
 void HelperScene::close() {
     removeFromParentAndCleanup(true);
-    pauseMenu(false);
+    MenuOverlay::pauseMenu(false);
 }

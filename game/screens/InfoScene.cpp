@@ -1,17 +1,6 @@
 #include "screens/InfoScene.h"
 
-#include "characters/Helper.h"
-#include "screens/GameMenuScene.h"
-
-namespace {
-
-void pauseMenu(bool pause) {
-    engine::Scene* scene = engine::Runtime::instance().runningScene();
-    Helper::getInstance()->pauseRecursive(scene ? scene->getChildByName(GameMenuScene::kName) : nullptr,
-                                          pause);
-}
-
-}  // namespace
+#include "screens/MenuOverlay.h"
 
 InfoScene* InfoScene::create(engine::Scene* scene, const std::string& board) {
     if (scene) {
@@ -26,7 +15,7 @@ InfoScene* InfoScene::create(engine::Scene* scene, const std::string& board) {
 
 void InfoScene::initOptions(const std::string& board) {
     setName(kName);
-    pauseMenu(true);
+    MenuOverlay::pauseMenu(true);
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     const engine::Vec2 centre(0.5f * screen.width, 0.5f * screen.height);
 
@@ -53,28 +42,10 @@ void InfoScene::addEvent() {
     yesButton->setPosition(0.5f * screen.width, boardSprite->getBoundingBox().minY());
     addChild(yesButton, 3);
 
-    auto& events = engine::Runtime::instance().events();
-    auto* touches = engine::TouchOneByOneListener::create();
-    touches->setSwallowTouches(true);
-    // The closing tap is claimed: the menu resumes at once and must not take the same tap
-    // for the button lying under this one.
-    touches->onTouchBegan = [this](engine::Touch* touch) {
-        if (!yesButton->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return false;
-        close();
-        return true;
-    };
-    events.addListenerWithSceneGraphPriority(touches, this);
-
-    auto* keys = engine::KeyboardListener::create();
-    keys->onKeyPressed = [this](engine::Key key) {
-        if (key != engine::Key::Escape) return false;
-        close();
-        return true;
-    };
-    events.addListenerWithSceneGraphPriority(keys, this);
+    MenuOverlay::addCloseListeners(this, yesButton, [this] { close(); });
 }
 
 void InfoScene::close() {
     removeFromParentAndCleanup(true);
-    pauseMenu(false);
+    MenuOverlay::pauseMenu(false);
 }
