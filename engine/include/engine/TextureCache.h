@@ -17,6 +17,11 @@ public:
     Texture* addImage(const std::string& name);
     /// A texture already loaded under that name, or null.
     Texture* getTexture(const std::string& name) const;
+    /// A texture already loaded from that full path (or added under that key), or null; asks
+    /// nothing of the file system.
+    Texture* loaded(const std::string& fullPath) const;
+    /// Keeps a texture made elsewhere (decoded from memory, say) under a key until removeAll.
+    void add(const std::string& key, Texture* texture);
     void removeAll();
 
 private:

@@ -45,6 +45,15 @@ Texture* TextureCache::getTexture(const std::string& name) const {
     return it == byPath_.end() ? nullptr : it->second.get();
 }
 
+Texture* TextureCache::loaded(const std::string& fullPath) const {
+    const auto it = byPath_.find(fullPath);
+    return it == byPath_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::add(const std::string& key, Texture* texture) {
+    if (texture) byPath_[key] = texture;
+}
+
 void TextureCache::removeAll() {
     byPath_.clear();
     reported_.clear();

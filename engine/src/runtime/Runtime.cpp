@@ -7,6 +7,7 @@
 #include "actions/ActionManager.h"
 #include "core/Seconds.h"
 #include "engine/NullBackends.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -148,6 +149,7 @@ void Runtime::reset() {
     impl_->renderQueue.clear();
     SpriteFrameCache::instance().removeAll();
     TextureCache::instance().removeAll();
+    ParticleSystem::forgetParsedFiles();
     Ref::drainReleasePool();
     interval_ = 1.0 / 60.0;
     time_ = 0;
