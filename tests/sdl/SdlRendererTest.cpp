@@ -647,3 +647,59 @@ TEST_F(SdlRendererTest, ParticlesUseTheEmbeddedPictureWhenTheFileIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures are kept in the window picture's own layout, whichever way they were made, so the
+// software blitter never converts a pixel; the conversion changes no colour.
+TEST(SdlRendererFormatTest, PicturesAreArgbAndShowTheSameColours) {
+    const std::filesystem::path dir = test::scratchDir("format");
+    const std::string file = (dir / "glass.png").string();
+    const auto colour = [](int x, int) -> Rgba {
+        return x < 4 ? Rgba{200, 100, 50, 255} : Rgba{200, 100, 50, 128};
+    };
+    test::writePng(file, 8, 8, colour);
+    std::unique_ptr<sdl::SdlRenderer> r = sdl::SdlRenderer::createOffscreen(8, 24);
+    ASSERT_TRUE(r);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 64; ++i) {
+        const Rgba c = colour(i % 8, i / 8);
+        rgba.insert(rgba.end(), c.begin(), c.end());
+    }
+    const Ptr<Texture> made[] = {Ptr<Texture>(r->loadTexture(file)),
+                                 Ptr<Texture>(r->loadTextureFromMemory(bytes.data(), bytes.size(), "glass")),
+                                 Ptr<Texture>(r->createTexture(8, 8, rgba.data()))};
+    Runtime::instance().reset();
+    const Size design = Runtime::instance().getDesignSize();
+    View* view = Runtime::instance().view();
+    if (!view) view = View::create("format");
+    view->setDesignResolution(8, 24);
+    r->beginFrame({0, 0, 0, 255});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(made[i]);
+        Uint32 format = 0;
+        SDL_QueryTexture(r->sdlTexture(made[i].get()), &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)) << SDL_GetPixelFormatName(format);
+        // Stacked bottom to top (design y is up), each at its own size.
+        const float bottom = static_cast<float>(16 - 8 * i), top = bottom + 8;
+        const Color4B white{255, 255, 255, 255};
+        const Quad quad{
+            {0, top, white, 0, 0}, {0, bottom, white, 0, 1}, {8, top, white, 1, 0}, {8, bottom, white, 1, 1}};
+        r->drawQuads(made[i].get(), BlendMode::Normal, &quad, 1);
+    }
+    r->endFrame();
+    const std::string shotPath = (dir / "shot.png").string();
+    ASSERT_TRUE(r->saveScreenshot(shotPath));
+    const Picture shot = Picture::load(shotPath);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        expectColour(shot.at(1, 8 * i + 4), {200, 100, 50}, 2);
+        expectColour(shot.at(6, 8 * i + 4), {100, 50, 25}, 2);  // half over black
+    }
+    view->setDesignResolution(design.width, design.height);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

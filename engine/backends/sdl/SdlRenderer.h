@@ -67,6 +67,8 @@ private:
     };
     static void destroySlot(void* slot);
     Texture* wrap(SDL_Texture* texture, const std::string& path);
+    /// A texture of the decoded picture (freed here) in the layout this renderer draws fastest.
+    SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
 
     SDL_Renderer* renderer_;

@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Texture.h"
@@ -13,7 +14,8 @@ class TextureCache {
 public:
     static TextureCache& instance();
     /// Resolves the name through the search folders and loads it once. Null (and one log
-    /// line naming the file) when it cannot be found or decoded.
+    /// line naming the file) when it cannot be found or decoded. A name already loaded is
+    /// answered without asking the file system (until the search folders change).
     Texture* addImage(const std::string& name);
     /// A texture already loaded under that name, or null.
     Texture* getTexture(const std::string& name) const;
@@ -26,6 +28,10 @@ public:
 
 private:
     std::unordered_map<std::string, Ptr<Texture>> byPath_;
+    /// Names loaded so far and the full paths they resolved to, under these folders.
+    std::unordered_map<std::string, std::string> byName_;
+    std::string root_;
+    std::vector<std::string> folders_;
     std::unordered_set<std::string> reported_;
 };
 
