@@ -42,6 +42,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (software_) {
         scaledCopies_ = std::make_unique<ScaledCopyCache>(renderer);
+        turnedCopies_ = std::make_unique<TurnedCopyCache>(renderer);
+        registry_->turned = turnedCopies_.get();
         registry_->copies = scaledCopies_.get();
     }
     if (TTF_Init() == 0)
@@ -52,6 +54,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
 
 SdlRenderer::~SdlRenderer() {
     registry_->copies = nullptr;
+    registry_->turned = nullptr;
+    turnedCopies_.reset();
     scaledCopies_.reset();
     // Textures may outlive the renderer (a cache torn down late): free the SDL side now and
     // leave the engine textures as empty shells.
@@ -85,6 +89,7 @@ void SdlRenderer::destroySlot(void* p) {
     std::unique_ptr<Slot> slot(static_cast<Slot*>(p));
     if (!slot->texture) return;
     if (slot->registry->copies) slot->registry->copies->forget(slot->texture);
+    if (slot->registry->turned) slot->registry->turned->forget(slot->texture);
     SDL_DestroyTexture(slot->texture);
     slot->registry->live.erase(slot.get());
 }
@@ -275,6 +280,12 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;
             }
+            if (t && blend == BlendMode::Additive)
+                if (const auto turned = turnedCopies_->find(t, corners)) {
+                    drawLaidOut();
+                    SDL_RenderCopyF(renderer_, turned->texture, nullptr, &turned->at);
+                    continue;
+                }
             softwareGeometry_.add(corners);
         }
         drawLaidOut();
