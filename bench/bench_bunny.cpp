@@ -12,10 +12,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,13 @@ constexpr int kWidth = 800, kHeight = 600, kSize = 32;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr int kRatioCount = 10000;
 
-using Clock = std::chrono::steady_clock;
+// The whole process's processor time: the software renderer draws on this thread, OpenGL on
+// llvmpipe's or the driver's threads too; other work on a busy machine does not count.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // A round, soft-edged blob: every edge pixel is blended.
 std::vector<std::uint8_t> bunnyPixels() {
@@ -116,13 +123,13 @@ struct Bench {
         }
     }
     double engineFrame() {
-        const auto t = Clock::now();
+        const double t = cpuMs();
         Runtime::instance().stepFrame();
         renderer->present();
-        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        return cpuMs() - t;
     }
     double rawFrame() {
-        const auto t = Clock::now();
+        const double t = cpuMs();
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
         for (Bounce& b : raw) {
@@ -131,7 +138,7 @@ struct Bench {
             SDL_RenderCopyF(sdl, rawTexture, nullptr, &at);
         }
         SDL_RenderPresent(sdl);
-        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        return cpuMs() - t;
     }
     // Median frame times at n sprites, engine and bare frames alternating.
     std::pair<double, double> measure(int n, int frames = 24) {
@@ -202,7 +209,7 @@ struct Sweep {
 
 Sweep sweep(Bench& b) {
     Sweep s;
-    const auto at10k = b.measure(kRatioCount, 40);
+    const auto at10k = b.measure(kRatioCount, 60);
     s.engineAt10k = at10k.first;
     s.rawAt10k = at10k.second;
     int lastN = 0;
@@ -210,6 +217,7 @@ Sweep sweep(Bench& b) {
     bool engineDone = false, rawDone = false;
     for (int n = 1000; n <= 60000 && !(engineDone && rawDone); n += 1000) {
         const auto [e, r] = b.measure(n);
+        if (std::getenv("BUNNY_TRACE")) std::fprintf(stderr, "%d: %.2f %.2f\n", n, e, r);
         const auto crossing = [&](double before, double now) {
             if (now <= before) return n;
             return lastN + static_cast<int>((kBudgetMs - before) / (now - before) * (n - lastN));
@@ -235,7 +243,7 @@ int main(int argc, char** argv) {
     if (argc > 1) kinds = {argv[1]};
     std::printf(
         "Sprites: N %dx%d sprites of one texture, alpha-blended, bouncing, %dx%d window; engine and bare "
-        "SDL_RenderCopyF on alternate frames (wall clock, present included, no vsync)\n",
+        "SDL_RenderCopyF on alternate frames (process CPU time, present included, no vsync)\n",
         kSize, kSize, kWidth, kHeight);
     for (const std::string& kind : kinds) {
         Bench b;
