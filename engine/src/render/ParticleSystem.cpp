@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -85,8 +86,11 @@ struct EmitterFiles {
     std::unordered_set<std::string> reported;
 
     static EmitterFiles& instance() {
-        static EmitterFiles files;
-        return files;
+        // Never destroyed: the runtime forgets the files when it is reset, and that may happen
+        // while the process tears its other statics down.
+        alignas(EmitterFiles) static unsigned char storage[sizeof(EmitterFiles)];
+        static EmitterFiles* files = ::new (storage) EmitterFiles();
+        return *files;
     }
 };
 
