@@ -25,6 +25,9 @@ public:
     /// Keeps a texture made elsewhere (decoded from memory, say) under a key until removeAll.
     void add(const std::string& key, Texture* texture);
     void removeAll();
+    /// Lets go of every texture that nothing but the cache holds (the pictures of a scene that
+    /// has gone); they are loaded again when next asked for. Returns how many went.
+    std::size_t removeUnused();
 
 private:
     std::unordered_map<std::string, Ptr<Texture>> byPath_;

@@ -67,6 +67,19 @@ void TextureCache::add(const std::string& key, Texture* texture) {
     if (texture) byPath_[key] = texture;
 }
 
+std::size_t TextureCache::removeUnused() {
+    std::size_t gone = 0;
+    for (auto it = byPath_.begin(); it != byPath_.end();) {
+        if (it->second->refCount() == 1) {
+            it = byPath_.erase(it);
+            ++gone;
+        } else {
+            ++it;
+        }
+    }
+    return gone;  // names resolved stay known: loading again asks nothing of the disk
+}
+
 void TextureCache::removeAll() {
     byPath_.clear();
     byName_.clear();

@@ -26,6 +26,8 @@ struct Runtime::Impl {
     RenderQueue shown;
     Renderer* shownBy = nullptr;
     const Scene* shownScene = nullptr;
+    /// The scene running when the last replacement settled.
+    const Scene* settledScene = nullptr;
     NullAudio nullAudio;
     NullHost nullHost;
 };
@@ -85,6 +87,13 @@ void Runtime::stepFrame(double dt) {
     if (renderer_ && drawEnabled_) draw(false);
 
     Ref::drainReleasePool();
+    // A scene replaced (and now destroyed) leaves pictures no other scene shows: their decoded
+    // pixels go, and come back when a scene asks for them again.
+    const Scene* running = runningScene();
+    if (running != impl_->settledScene && !isTransitioning()) {
+        impl_->settledScene = running;
+        if (TextureCache::instance().removeUnused() > 0) Ref::drainReleasePool();
+    }
 }
 
 void Runtime::drawNow() {
@@ -177,6 +186,7 @@ void Runtime::reset() {
     impl_->shown.clear();
     impl_->shownBy = nullptr;
     impl_->shownScene = nullptr;
+    impl_->settledScene = nullptr;
     redraw_ = false;
     drawnFrames_ = stillFrames_ = 0;
     SpriteFrameCache::instance().removeAll();
