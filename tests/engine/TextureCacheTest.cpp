@@ -114,12 +114,13 @@ TEST_F(TextureCacheTest, MissingOrUndecodableFilesAreNullAndLoggedOncePerName) {
 
 namespace {
 
-// When a scene is replaced, the pictures only it showed are let go (a splash, a board seen
-// once); pictures another scene or a sheet still holds stay; a picture let go is loaded again
-// when a scene asks for it.
+// When a scene is replaced, the large pictures only it showed are let go (a splash, a board
+// seen once); pictures another scene or a sheet still holds stay, and so do small ones; a
+// picture let go is loaded again when a scene asks for it.
 TEST_F(TextureCacheTest, PicturesOfAReplacedSceneAreReleasedAndLoadedAgain) {
     std::ofstream(dir_ / "splash.png", std::ios::binary) << pngHeader(750, 1134);
-    std::ofstream(dir_ / "kept.png", std::ios::binary) << pngHeader(64, 64);
+    std::ofstream(dir_ / "kept.png", std::ios::binary) << pngHeader(512, 512);
+    std::ofstream(dir_ / "spark.png", std::ios::binary) << pngHeader(64, 64);
     CountingRenderer renderer;
     engine::Runtime& rt = engine::Runtime::instance();
     rt.reset();
@@ -129,6 +130,7 @@ TEST_F(TextureCacheTest, PicturesOfAReplacedSceneAreReleasedAndLoadedAgain) {
 
     engine::Scene* first = engine::Scene::create();
     first->addChild(engine::Sprite::create("splash.png"));
+    first->addChild(engine::Sprite::create("spark.png"));
     rt.runWithScene(first);
     engine::Ptr<engine::Texture> held = cache.addImage("kept.png");  // as a sheet's frames hold one
     for (int i = 0; i < 3; ++i) rt.stepFrame();
@@ -139,6 +141,7 @@ TEST_F(TextureCacheTest, PicturesOfAReplacedSceneAreReleasedAndLoadedAgain) {
     for (int i = 0; i < 3; ++i) rt.stepFrame();
     EXPECT_EQ(cache.loaded(splash), nullptr);
     EXPECT_EQ(cache.loaded(kept), held.get());
+    EXPECT_NE(cache.loaded((dir_ / "spark.png").string()), nullptr) << "a small picture was let go";
 
     const std::size_t loads = renderer.paths.size();
     second->addChild(engine::Sprite::create("splash.png"));

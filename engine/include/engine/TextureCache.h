@@ -25,9 +25,12 @@ public:
     /// Keeps a texture made elsewhere (decoded from memory, say) under a key until removeAll.
     void add(const std::string& key, Texture* texture);
     void removeAll();
-    /// Lets go of every texture that nothing but the cache holds (the pictures of a scene that
-    /// has gone); they are loaded again when next asked for. Returns how many went.
+    /// Lets go of every large texture (kLargeTexels or more) that nothing but the cache holds:
+    /// the pictures of a scene that has gone, loaded again when next asked for. Small pictures
+    /// cost little to keep and are soon shown again (a tap's spark), so they stay. Returns how
+    /// many went.
     std::size_t removeUnused();
+    static constexpr long kLargeTexels = 256 * 256;
 
 private:
     std::unordered_map<std::string, Ptr<Texture>> byPath_;

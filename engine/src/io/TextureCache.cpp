@@ -70,7 +70,8 @@ void TextureCache::add(const std::string& key, Texture* texture) {
 std::size_t TextureCache::removeUnused() {
     std::size_t gone = 0;
     for (auto it = byPath_.begin(); it != byPath_.end();) {
-        if (it->second->refCount() == 1) {
+        const Texture& t = *it->second;
+        if (t.refCount() == 1 && static_cast<long>(t.width()) * t.height() >= kLargeTexels) {
             it = byPath_.erase(it);
             ++gone;
         } else {

@@ -69,6 +69,8 @@ struct EmitterDefinition {
     std::string pictureName;
     std::string picture;  ///< full path of the picture file, "" when not found
     bool pictureFailed = false;
+    /// The picture once loaded: kept with the definition, so a burst never waits for it again.
+    Ptr<Texture> texture;
     std::string embedded;  ///< the textureImageData text
     bool hasEmbedded = false;
     bool embeddedFailed = false;
@@ -187,7 +189,7 @@ EmitterDefinition readDefinition(const std::string& file) {
 
 // The texture of an emitter made from the definition: found or decoded the first time, from
 // the texture cache after that; a picture that failed once is not tried again.
-Ptr<Texture> pictureFor(const std::string& file, EmitterDefinition& def) {
+Ptr<Texture> loadPicture(const std::string& file, EmitterDefinition& def) {
     TextureCache& cache = TextureCache::instance();
     if (!def.picture.empty() && !def.pictureFailed) {
         if (Texture* t = cache.loaded(def.picture)) return Ptr<Texture>(t);
@@ -231,6 +233,13 @@ Ptr<Texture> pictureFor(const std::string& file, EmitterDefinition& def) {
         reportOnce(LogPriority::Error,
                    "particle file " + file + ": picture " + def.pictureName + " not found");
     return {};
+}
+
+// The picture once loaded stays with the definition: a burst never looks for it again, even
+// after a scene change lets the cache's pictures go.
+Ptr<Texture> pictureFor(const std::string& file, EmitterDefinition& def) {
+    if (!def.texture) def.texture = loadPicture(file, def);
+    return def.texture;
 }
 
 // The definition for a file, read the first time it is asked for.
