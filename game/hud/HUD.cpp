@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GameData.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
 #include "characters/RedHood.h"
 #include "hud/ComboView.h"
@@ -15,13 +16,6 @@
 #include "hud/StatusBar.h"
 #include "hud/WinGameView.h"
 #include "level/BaseGameScene.h"
-#include "level/GameLevel2Scene.h"
-#include "level/GameLevel3Scene.h"
-#include "level/GameLevel4Scene.h"
-#include "level/GameLevel5Scene.h"
-#include "screens/GameFinishScene.h"
-#include "screens/GameMenuScene.h"
-#include "screens/GameOverScene.h"
 #include "services/LanterraAudioPlayer.h"
 #include "services/PopupNotification.h"
 
@@ -51,23 +45,6 @@ int laneOfKey(engine::Key key) {
             return 3;
         default:
             return -1;
-    }
-}
-
-engine::Scene* levelScene(int level) {
-    switch (level) {
-        case 1:
-            return BaseGameScene::createScene();
-        case 2:
-            return GameLevel2Scene::createScene();
-        case 3:
-            return GameLevel3Scene::createScene();
-        case 4:
-            return GameLevel4Scene::createScene();
-        case 5:
-            return GameLevel5Scene::createScene();
-        default:
-            return nullptr;
     }
 }
 
@@ -302,45 +279,21 @@ std::string HUD::stateName() const {
 }
 
 void HUD::goToNextStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    engine::Scene* scene = levelScene(GameData::Level);
-    if (scene)
-        HUD::create(scene);
-    else
-        scene = GameFinishScene::createScene();
-    runtime.replaceSceneWithFade(scene, kFade);
+    SceneRouter::goToNextStage();
 }
 
 void HUD::restartStage() {
-    GameData::Heart -= 1;
-    GameData::Life = 5;
-    GameData::Fever = 0;
-    GameData::totalScore = 0;
-    GameData::totalCombo = 0;
-    goToNextStage();
-    GameData::saveData();
+    SceneRouter::restartStage();
 }
 
 void HUD::goToGameOverStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    runtime.replaceScene(GameOverScene::createScene());
+    SceneRouter::goToGameOverStage();
 }
 
 void HUD::goToMenu() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    GameData::reset();
-    runtime.replaceSceneWithFade(GameMenuScene::createScene(), kFade);
+    SceneRouter::goToMenu();
 }
 
 void HUD::resetAllStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
-    GameData::reset();
-    engine::Scene* scene = BaseGameScene::createScene();
-    runtime.replaceSceneWithFade(scene, kFade);
-    HUD::create(scene);
+    SceneRouter::resetAllStage();
 }

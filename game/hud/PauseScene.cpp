@@ -1,5 +1,6 @@
 #include "hud/PauseScene.h"
 
+#include "app/SceneRouter.h"
 #include "hud/HUD.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -92,13 +93,13 @@ bool PauseScene::onTouchBegan(engine::Touch* touch) {
     }
     if (restartBtn->getBoundingBox().containsPoint(at)) {
         audio->playButton();
-        HUD::resetAllStage();
+        SceneRouter::resetAllStage();
         return true;
     }
     if (menuBtn->getBoundingBox().containsPoint(at)) {
         audio->playButton();
         audio->stopBackgroundMusic();
-        HUD::goToMenu();
+        SceneRouter::goToMenu();
         return false;
     }
     return false;

@@ -1,8 +1,8 @@
 #include "screens/GameOverScene.h"
 
 #include "app/GameData.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "platform/StoreLink.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -133,10 +133,10 @@ bool GameOverScene::onTouchBegan(engine::Touch* touch) {
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(menuButton)) {
         audio->playButton();
-        HUD::goToMenu();
+        SceneRouter::goToMenu();
     } else if (hit(restartButton)) {
         audio->playButton();
-        HUD::resetAllStage();
+        SceneRouter::resetAllStage();
     } else if (hit(leaderboardButton)) {
         audio->playButton();
         GameData::submitScore();

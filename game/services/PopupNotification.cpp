@@ -1,8 +1,8 @@
 #include "services/PopupNotification.h"
 
 #include "app/GameData.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "platform/Platform.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -100,7 +100,7 @@ void PopupNotification::pressYes() {
 void PopupNotification::pressNo() {
     LanterraAudioPlayer::getInstance()->playButton();
     engine::Log::debug(kTag, "touch no");
-    HUD::goToGameOverStage();
+    SceneRouter::goToGameOverStage();
 }
 
 void PopupNotification::didCacheAd(const std::string& location) {
@@ -118,7 +118,7 @@ void PopupNotification::didDisplayAd(const std::string&) {
 
 void PopupNotification::didDismissAd(const std::string&) {
     engine::Log::debug(kTag, "dismiss");
-    HUD::goToGameOverStage();
+    SceneRouter::goToGameOverStage();
 }
 
 void PopupNotification::didCloseAd(const std::string&) {
@@ -134,7 +134,7 @@ void PopupNotification::didRewardAd(const std::string&, int amount) {
     GameData::Heart += amount;
     GameData::unlockAchievement(3);
     runAction(engine::Sequence::create({engine::DelayTime::create(kRewardRestartDelay),
-                                        engine::CallFunc::create([] { HUD::restartStage(); })}));
+                                        engine::CallFunc::create([] { SceneRouter::restartStage(); })}));
 }
 
 void PopupNotification::didFailToLoadAd(const std::string&, unsigned error) {
