@@ -104,6 +104,13 @@ void HUD::initOptions() {
     initGameInfoLayer();
 }
 
+void HUD::onEnter() {
+    engine::Layer::onEnter();
+    engine::Scene* scene = getScene();
+    auto* level = scene ? dynamic_cast<BaseGameScene*>(scene->getChildByName(BaseGameScene::kName)) : nullptr;
+    for (Bulleyes* target : bulleyes) target->serve(level);
+}
+
 void HUD::initGameInfoLayer() {
     const engine::Size screen = design();
     char file[32];

@@ -60,6 +60,10 @@ public:
     static void goToMenu();
     static void resetAllStage();
 
+    /// Hands each bullseye the level layer ("GameScene_NAME") of the scene this HUD enters;
+    /// without one the bullseyes judge nothing.
+    void onEnter() override;
+
     /// The loss and win tests, then the score, combo, life and fever views.
     void update(float dt) override;
 

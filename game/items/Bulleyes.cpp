@@ -1,17 +1,11 @@
 #include "items/Bulleyes.h"
 
 #include "characters/Helper.h"
-#include "level/BaseGameScene.h"
 
 namespace {
 
 engine::Size design() {
     return engine::Runtime::instance().getDesignSize();
-}
-
-engine::Node* runningChild(const char* name) {
-    engine::Scene* scene = engine::Runtime::instance().runningScene();
-    return scene ? scene->getChildByName(name) : nullptr;
 }
 
 }  // namespace
@@ -49,8 +43,7 @@ void Bulleyes::addEvent() {
 
 bool Bulleyes::onTouchBegan(engine::Touch* touch) {
     if (!target || !target->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return false;
-    if (auto* level = dynamic_cast<BaseGameScene*>(runningChild(BaseGameScene::kName)))
-        level->checkIfenemyOnTap(target);
+    if (judge) judge->checkIfenemyOnTap(target);
     initBullet();
     target->setSpriteFrame("redNu_3.png");
     engine::ParticleSystem* burst = Helper::getInstance()->initParticleEffect(
@@ -68,7 +61,8 @@ void Bulleyes::showRest() {
 }
 
 void Bulleyes::initBullet() {
-    engine::Node* hud = runningChild("HUD_NAME");
+    // The bomb flies in the HUD, which holds the bullseyes.
+    engine::Node* hud = getParent();
     if (!hud) return;
     const engine::Size screen = design();
     engine::Sprite* bomb = engine::Sprite::create("bomb.png");
