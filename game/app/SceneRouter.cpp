@@ -1,5 +1,8 @@
 #include "app/SceneRouter.h"
 
+#include <array>
+#include <cstddef>
+
 #include <engine/Runtime.h>
 
 #include "app/GameData.h"
@@ -16,27 +19,17 @@
 
 namespace {
 
-engine::Scene* levelLayerScene(int level) {
-    switch (level) {
-        case 1:
-            return BaseGameScene::createScene();
-        case 2:
-            return GameLevel2Scene::createScene();
-        case 3:
-            return GameLevel3Scene::createScene();
-        case 4:
-            return GameLevel4Scene::createScene();
-        case 5:
-            return GameLevel5Scene::createScene();
-        default:
-            return nullptr;
-    }
-}
+// The scene of each level, level 1 first.
+constexpr std::array<engine::Scene* (*)(), 5> kLevelScenes = {
+    &BaseGameScene::createScene,   &GameLevel2Scene::createScene, &GameLevel3Scene::createScene,
+    &GameLevel4Scene::createScene, &GameLevel5Scene::createScene,
+};
 
 }  // namespace
 
 engine::Scene* SceneRouter::levelScene(int level) {
-    engine::Scene* scene = levelLayerScene(level);
+    if (level < 1 || level > static_cast<int>(kLevelScenes.size())) return nullptr;
+    engine::Scene* scene = kLevelScenes[static_cast<std::size_t>(level - 1)]();
     if (scene) HUD::create(scene);
     return scene;
 }

@@ -8,7 +8,7 @@
 
 #include <engine/Engine.h>
 
-#include "hud/NumberAlignment.h"
+#include "characters/NumberAlignment.h"
 #include "platform/AdEventListener.h"
 
 class Helper : public engine::Node, public AdEventListener {
