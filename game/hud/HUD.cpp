@@ -1,5 +1,7 @@
 #include "hud/HUD.h"
 
+#include "app/Layout.h"
+
 #include <cstdio>
 
 #include "app/GameData.h"
@@ -27,10 +29,6 @@ constexpr const char* kTag = "HUD";
 // for the pause button.
 constexpr int kTargetKeyTouch = 1000;
 constexpr int kPauseKeyTouch = 1010;
-
-engine::Size design() {
-    return engine::Runtime::instance().getDesignSize();
-}
 
 // The target a desktop key taps, -1 for any other key.
 int laneOfKey(engine::Key key) {
@@ -67,7 +65,7 @@ HUD::~HUD() {
 
 void HUD::initOptions() {
     setName(kName);
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
 
     for (int i = 0; i < 4; ++i) {
         Bulleyes* target = Bulleyes::create(this);
@@ -112,7 +110,7 @@ void HUD::onEnter() {
 }
 
 void HUD::initGameInfoLayer() {
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     char file[32];
     std::snprintf(file, sizeof file, "gameinfo_%d.png", static_cast<int>(GameData::Level));
     engine::Sprite* info = engine::Sprite::create(file);
@@ -226,7 +224,8 @@ void HUD::winLevel() {
     if (redHood) {
         RedHood* girl = redHood;
         redHood->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(kWalkUp, engine::Vec2(redHood->getPositionX(), 0.7f * design().height)),
+            {engine::MoveTo::create(kWalkUp,
+                                    engine::Vec2(redHood->getPositionX(), 0.7f * Layout::design().height)),
              engine::CallFunc::create([this, girl] {
                  girl->stop();  // still flagged as won: she takes her win pose
                  GameData::isWin = false;

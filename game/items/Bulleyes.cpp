@@ -1,14 +1,7 @@
 #include "items/Bulleyes.h"
 
+#include "app/Layout.h"
 #include "characters/Helper.h"
-
-namespace {
-
-engine::Size design() {
-    return engine::Runtime::instance().getDesignSize();
-}
-
-}  // namespace
 
 Bulleyes* Bulleyes::create(engine::Node*) {
     auto* self = engine::make<Bulleyes>();
@@ -19,7 +12,7 @@ Bulleyes* Bulleyes::create(engine::Node*) {
 }
 
 void Bulleyes::initOptions() {
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     const engine::Size own = getContentSize();
     if (own.width > 0 && own.height > 0)
         setScale(static_cast<float>(0.22 * screen.width / own.width),
@@ -64,7 +57,7 @@ void Bulleyes::initBullet() {
     // The bomb flies in the HUD, which holds the bullseyes.
     engine::Node* hud = getParent();
     if (!hud) return;
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     engine::Sprite* bomb = engine::Sprite::create("bomb.png");
     bomb->setPosition(0.5f * screen.width, 0.1f * screen.height);
     const engine::Vec2 destination(getPositionX(), getPositionY() + 0.3f * getBoundingBox().size.height);

@@ -1,6 +1,7 @@
 #include "services/PopupNotification.h"
 
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "app/SceneRouter.h"
 #include "characters/Helper.h"
 #include "platform/Platform.h"
@@ -9,13 +10,6 @@
 namespace {
 
 constexpr const char* kTag = "PopupNotification";
-
-engine::Sprite* stretched(const char* file, float width, float height) {
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (const engine::Size own = sprite->getContentSize(); own.width > 0 && own.height > 0)
-        sprite->setScale(width / own.width, height / own.height);
-    return sprite;
-}
 
 }  // namespace
 
@@ -28,28 +22,12 @@ PopupNotification::~PopupNotification() {
 }
 
 PopupNotification* PopupNotification::create(engine::Scene* scene) {
-    auto* self = engine::make<PopupNotification>();
-    if (!self->init()) return nullptr;
-    self->setName(kName);
-    self->initOptions();
-    self->addEvent();
-    if (scene) scene->addChild(self, 20);
-    return self;
+    return Layout::createOverlay<PopupNotification>(scene);
 }
 
 void PopupNotification::initOptions() {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const engine::Vec2 centre(0.5f * screen.width, 0.5f * screen.height);
-
-    engine::Sprite* mask = stretched("mask.png", screen.width, screen.height);
-    mask->setPosition(centre);
-    mask->setCascadeOpacityEnabled(true);
-    mask->setOpacity(100);
-    addChild(mask, 0);
-
-    engine::Sprite* board = stretched("warning.png", 0.8f * screen.width, 0.3f * screen.height);
-    board->setPosition(centre);
-    addChild(board, 1);
+    engine::Sprite* board = Layout::addDimmedBoard(this, "warning.png", 0.3f, 0);
     const float bottom = board->getBoundingBox().minY();
 
     yesButton = engine::Sprite::create("yes_btn.png");
