@@ -6,7 +6,12 @@
 
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
+#include <engine/ParticleSystem.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
 
 #include "characters/NumberAlignment.h"
 #include "platform/AdEventListener.h"

@@ -1,5 +1,7 @@
 #include "hud/AlertLayer.h"
 
+#include <engine/Runtime.h>
+
 #include "app/Layout.h"
 
 AlertLayer* AlertLayer::create(engine::Node* parent) {

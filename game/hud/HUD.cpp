@@ -1,10 +1,12 @@
 #include "hud/HUD.h"
 
-#include "app/Layout.h"
-
 #include <cstdio>
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "app/SceneRouter.h"
 #include "characters/Helper.h"
 #include "characters/RedHood.h"

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Ref.h>
+#include <engine/Scene.h>
 
 #include "app/SceneRouter.h"
 #include "items/Bulleyes.h"

@@ -1,5 +1,7 @@
 #include "hud/PauseScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/Layout.h"
 #include "app/SceneRouter.h"
 #include "hud/HUD.h"

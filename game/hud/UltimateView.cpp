@@ -1,5 +1,8 @@
 #include "hud/UltimateView.h"
 
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "app/Layout.h"
 

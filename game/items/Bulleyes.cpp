@@ -1,5 +1,7 @@
 #include "items/Bulleyes.h"
 
+#include <engine/Runtime.h>
+
 #include "app/Layout.h"
 #include "characters/Helper.h"
 

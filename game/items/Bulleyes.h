@@ -5,7 +5,11 @@
 // the pressed frame, a small burst and a bomb thrown from the girl. The HUD lays the
 // bullseyes out and slides them away when the level ends.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 #include "items/LaneJudge.h"
 

@@ -1,11 +1,14 @@
 #include "level/BaseGameScene.h"
 
-#include "app/Layout.h"
-
 #include <array>
 #include <cmath>
 
+#include <engine/Log.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "characters/Wolf.h"
 #include "services/LanterraAudioPlayer.h"
 

@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Scene.h>
 
 #include "characters/Enity.h"
 #include "items/Item.h"

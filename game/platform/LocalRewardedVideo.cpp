@@ -3,7 +3,9 @@
 #include <functional>
 #include <thread>
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 #include "platform/AdEventListener.h"
 #include "platform/NativeCallbacks.h"

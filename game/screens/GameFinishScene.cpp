@@ -1,5 +1,8 @@
 #include "screens/GameFinishScene.h"
 
+#include <engine/Runtime.h>
+#include <engine/Settings.h>
+
 #include "app/GameData.h"
 #include "app/Layout.h"
 #include "app/SavedDataNotice.h"

@@ -1,5 +1,7 @@
 #include "screens/GameMenuScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "app/Layout.h"
 #include "screens/MenuButton.h"

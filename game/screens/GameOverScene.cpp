@@ -1,5 +1,7 @@
 #include "screens/GameOverScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "app/Layout.h"
 #include "app/SceneRouter.h"

@@ -1,5 +1,7 @@
 #include "screens/InfoScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/Layout.h"
 #include "screens/MenuOverlay.h"
 

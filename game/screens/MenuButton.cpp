@@ -1,5 +1,9 @@
 #include "screens/MenuButton.h"
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/TextureCache.h>
+
 #include "app/GameData.h"
 #include "app/SceneRouter.h"
 #include "characters/Helper.h"

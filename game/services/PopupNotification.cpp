@@ -1,5 +1,8 @@
 #include "services/PopupNotification.h"
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "app/Layout.h"
 #include "app/SceneRouter.h"

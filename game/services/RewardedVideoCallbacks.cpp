@@ -1,6 +1,8 @@
 #include "services/RewardedVideoCallbacks.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 #include "app/GameData.h"
 #include "app/SceneRouter.h"
