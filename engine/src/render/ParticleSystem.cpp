@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "EmbeddedImage.h"
+#include "ParticleFiles.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -53,9 +54,13 @@ std::uint8_t byte(float v) {
 
 // A burst makes one emitter per tap from the same file: each distinct problem with a file is
 // one log line, the first time.
-void reportOnce(LogPriority priority, const std::string& text) {
+std::unordered_set<std::string>& reportedProblems() {
     static std::unordered_set<std::string> reported;
-    if (reported.insert(text).second) Log::write(priority, kTag, text);
+    return reported;
+}
+
+void reportOnce(LogPriority priority, const std::string& text) {
+    if (reportedProblems().insert(text).second) Log::write(priority, kTag, text);
 }
 
 /// A particle file as last read: its text, its root dictionary and, once looked up, the full
@@ -66,11 +71,16 @@ struct ParsedEmitterFile {
     std::string picture;
 };
 
+std::unordered_map<std::string, ParsedEmitterFile>& parsedEmitterFiles() {
+    static std::unordered_map<std::string, ParsedEmitterFile> parsed;
+    return parsed;
+}
+
 // The file, parsed once and again only when its bytes change; null (and one line) when it is
 // missing, unreadable, damaged or not a dictionary.
 ParsedEmitterFile* readEmitterFile(const std::string& file) {
     using Parsed = ParsedEmitterFile;
-    static std::unordered_map<std::string, Parsed> parsed;
+    auto& parsed = parsedEmitterFiles();
     const Files& files = Files::instance();
     const std::string path = files.fullPath(file);
     if (path.empty()) {
@@ -95,6 +105,11 @@ ParsedEmitterFile* readEmitterFile(const std::string& file) {
 }
 
 }  // namespace
+
+void forgetParticleFiles() {
+    parsedEmitterFiles().clear();
+    reportedProblems().clear();
+}
 
 ParticleSystem* ParticleSystem::create(const std::string& file) {
     ParticleSystem* system = make<ParticleSystem>();
