@@ -1,12 +1,14 @@
 #include "automation/ProcessReset.h"
 
 #include <engine/ProcessState.h>
+#include <engine/Ref.h>
 
 #include "app/GameData.h"
 #include "app/SavedDataNotice.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
 #include "characters/Fox.h"
+#include "characters/Helper.h"
 #include "characters/Hunter.h"
 #include "characters/Wolf.h"
 #include "hud/UltimateView.h"
@@ -72,6 +74,9 @@ void resetProcessState() {
     player->isMusicPaused = false;
     player->takePlayedEffects();
 
+    // The helper goes while its rewarded video is still installed: it stops listening to it.
+    Helper::forgetInstance();
+    engine::Ref::drainReleasePool();
     Platform::reset();
     HostActivity::instance() = HostActivity();
     NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());

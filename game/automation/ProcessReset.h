@@ -11,11 +11,13 @@
 //   - the ultimate's running count;
 //   - GameSharing's handlers, request flag and score (-1);
 //   - the sound player's music flags and its list of played effects;
-//   - the platform's bindings (the local stand-ins come back at the next use), the host
-//     activity's method table, the native callbacks' handlers and the saved-data notice.
+//   - the Helper singleton (made again at its next use, listening to the rewarded video then
+//     installed), the platform's bindings (the local stand-ins come back at the next use),
+//     the host activity's method table, the native callbacks' handlers and the saved-data
+//     notice.
 // It is for tests, replays and tools that run several sessions in one process, never for
 // play: the running scene and everything in it is destroyed, and nothing is saved.
-// The game's singletons that hold no game state (Helper, the character states) stay.
+// The character states, which hold nothing, and the sound player's node stay.
 
 void resetProcessState();
 

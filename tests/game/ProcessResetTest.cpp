@@ -16,6 +16,7 @@
 #include "characters/Bat.h"
 #include "characters/Bird.h"
 #include "characters/Fox.h"
+#include "characters/Helper.h"
 #include "characters/Hunter.h"
 #include "characters/Wolf.h"
 #include "hud/UltimateView.h"
@@ -59,6 +60,7 @@ TEST_F(ProcessResetTest, ASessionsStateComesBackAsANewProcessHasIt) {
     GameSharing::SetErrorHandler([] {});
     GameSharing::RequestCurrentScoreFromLeaderboard(0, [] {});
     GameSharing::localPlayerScore = 77;
+    Helper::getInstance();  // listening to the session's rewarded video
     LanterraAudioPlayer* player = LanterraAudioPlayer::getInstance();
     player->playButton();
     player->isMusicPlaying = true;
@@ -96,6 +98,11 @@ TEST_F(ProcessResetTest, ASessionsStateComesBackAsANewProcessHasIt) {
     EXPECT_FALSE(player->isMusicPaused);
     EXPECT_TRUE(player->takePlayedEffects().empty());
     EXPECT_FALSE(SavedDataNotice::told());
+
+    // The helper is made again at its next use and listens to the new session's video.
+    EXPECT_EQ(Platform::rewardedVideo().listener(), nullptr);
+    EXPECT_EQ(Platform::rewardedVideo().listener(), static_cast<AdEventListener*>(Helper::getInstance()))
+        << "made again at its first use, it listens";
 
     // The ad events set the GameData flags again instead of calling the session's handlers.
     NativeCallbacks::didCacheRewardVideo(true);
