@@ -156,6 +156,8 @@ TEST(FlowsTest, ALostLevelIsRetriedForAHeartAndWithNoneAWatchedVideoReplaysIt) {
     const Json& restarted = run.dumps[3];
     EXPECT_EQ(restarted["scene"].text, "level");
     EXPECT_EQ(restarted["data"]["Level"].integer(), 1) << "restart is level 1, not the lost level";
+    EXPECT_EQ(restarted["hud"]["state"].text, "waiting") << "the restart's own tap does not start it";
+    EXPECT_FALSE(restarted["audio"]["effects"].holds("sound/OneTwoThreeGo.mp3")) << "no countdown voice";
     ASSERT_EQ(restarted["services"]["submitted"].items.size(), 4u) << "the reset submitted the game";
     EXPECT_EQ(restarted["services"]["submitted"].items[0].items[0].integer(), 0);
 
