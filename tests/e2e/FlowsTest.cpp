@@ -33,10 +33,7 @@ struct GameRun {
 };
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-flows" / (name + "." + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-flows", name);
 }
 
 // Runs the binary headless on the script, with the data in dir/data and none of this

@@ -45,9 +45,7 @@ class FullGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(REDHOOD_TEST_TMP) / "full-game" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = e2e::scratch("full-game", info->name());
     }
     fs::path dir_;
 };

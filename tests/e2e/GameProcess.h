@@ -39,6 +39,16 @@ inline std::string slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+/// A fresh, empty scratch folder REDHOOD_TEST_TMP/folder/name-PID: of this process alone, so
+/// a test run alone and the whole binary run at the same time never share one.
+inline std::filesystem::path scratch(const std::string& folder, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(REDHOOD_TEST_TMP) / folder / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 using e2e::Json;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-level1" / (name + "." + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-level1", name);
 }
 
 // The game on the other end of two pipes: commands go in, each dump comes back as a line.

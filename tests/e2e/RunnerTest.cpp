@@ -22,10 +22,7 @@ using e2e::lines;
 using e2e::Outcome;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-runner" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-runner", name);
 }
 
 // Runs the game with args, input piped to its standard input; no shell is involved.
