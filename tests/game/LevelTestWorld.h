@@ -51,6 +51,9 @@ protected:
         std::filesystem::create_directories(assets);
         engine::Files::instance().setSearchPaths({});
         engine::Files::instance().setAssetRoot(assets.string());
+        // Whatever a test makes the local stand-ins save (the game services' store) stays in
+        // its own folder, not in the folder the tests run from.
+        engine::Files::instance().setWritablePath(assets.string());
 
         scene = engine::Scene::create();
         hud = engine::Layer::create();
