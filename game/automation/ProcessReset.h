@@ -17,7 +17,8 @@
 //     notice.
 // It is for tests, replays and tools that run several sessions in one process, never for
 // play: the running scene and everything in it is destroyed, and nothing is saved.
-// The character states, which hold nothing, and the sound player's node stay.
+// The character states, which hold nothing, the sound player's node and the one application
+// object (nativeEntry makes it once a process) stay.
 
 void resetProcessState();
 
