@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <engine/Log.h>
+
 #include "app/GameData.h"
 #include "platform/Platform.h"
 
