@@ -69,6 +69,9 @@ public:
     const std::vector<std::string>& leaderboardIds() const { return leaderboardIds_; }
     const std::vector<std::string>& achievementIds() const { return achievementIds_; }
 
+    /// What the records' store (services.db) has reported since it was opened.
+    const std::vector<std::string>& storeWarnings() const { return store_->warnings(); }
+
     /// Returns what was asked for since the last call and starts a new record.
     Activity takeActivity();
 

@@ -265,6 +265,8 @@ TEST(FaultTest, TwoCopiesOfTheGameOnOneDataDirectoryLeaveTheStoreWhole) {
     EXPECT_TRUE(movedAside(data).empty());
     EXPECT_NE(std::find(bests.begin(), bests.end(), saved["data"]["bestScore"].number), bests.end())
         << "the saved best score is none that a copy saved";
+    EXPECT_EQ(saved["data"]["bestScore"].number, *std::max_element(bests.begin(), bests.end()))
+        << "a copy's lower best score replaced a higher one";
 }
 
 // A game that saves (it loses, spends its heart and ends) is killed at moments spread over its
