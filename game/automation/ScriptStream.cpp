@@ -7,10 +7,13 @@ ScriptStream::ScriptStream(std::istream& in, std::string sourceName, bool backgr
     if (!background) return;
     shared_ = std::make_shared<Shared>();
     std::thread([shared = shared_, stream = &in_] {
-        for (std::string line; std::getline(*stream, line);) {
+        for (std::string line; ScriptParser::readLine(*stream, line);) {
+            // A line too long to take ends the reading: the parser refuses it.
+            const bool tooLong = line.size() > ScriptParser::kMaxLineBytes;
             std::lock_guard lock(shared->mutex);
             shared->lines.push_back(std::move(line));
             shared->ready.notify_one();
+            if (tooLong) break;
         }
         std::lock_guard lock(shared->mutex);
         shared->ended = true;
@@ -22,7 +25,7 @@ std::optional<std::string> ScriptStream::nextLine(bool wait, bool& pending) {
     pending = false;
     if (!shared_) {
         std::string line;
-        if (std::getline(in_, line)) return line;
+        if (ScriptParser::readLine(in_, line)) return line;
         return std::nullopt;
     }
     std::unique_lock lock(shared_->mutex);
