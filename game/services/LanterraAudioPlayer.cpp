@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <engine/RecentWindow.h>
+
 #include "app/GameData.h"
 
 namespace {
@@ -46,6 +48,7 @@ void LanterraAudioPlayer::playEffect(const char* file) {
     if (GameData::turnOffMusic) return;
     audio().playEffect(file, 1.0f, 0.0f, 1.0f);
     playedEffects_.emplace_back(file);
+    engine::keepRecent(playedEffects_, kKeptEffects);  // a run without dumps keeps the latest
 }
 
 void LanterraAudioPlayer::playHit() {
