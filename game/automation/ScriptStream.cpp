@@ -1,6 +1,9 @@
 #include "automation/ScriptStream.h"
 
+#include <chrono>
 #include <thread>
+
+#include <engine/QuitSignals.h>
 
 ScriptStream::ScriptStream(std::istream& in, std::string sourceName, bool background)
     : in_(in), parser_(std::move(sourceName)) {
@@ -29,7 +32,12 @@ std::optional<std::string> ScriptStream::nextLine(bool wait, bool& pending) {
         return std::nullopt;
     }
     std::unique_lock lock(shared_->mutex);
-    if (wait) shared_->ready.wait(lock, [&] { return !shared_->lines.empty() || shared_->ended; });
+    // A quit signal may land on any thread, so the wait looks for it now and then: the game
+    // ends at once instead of when the next line comes.
+    if (wait)
+        while (!shared_->ready.wait_for(lock, std::chrono::milliseconds(50),
+                                        [&] { return !shared_->lines.empty() || shared_->ended; }))
+            if (engine::QuitSignals::received()) return std::nullopt;
     if (!shared_->lines.empty()) {
         std::string line = std::move(shared_->lines.front());
         shared_->lines.pop_front();
