@@ -5,6 +5,7 @@
 #include "characters/Death.h"
 #include "characters/Idle.h"
 #include "characters/Walk.h"
+#include "level/LevelFrames.h"
 
 float Bat::speed = 500;
 
@@ -14,7 +15,7 @@ Bat::~Bat() = default;
 
 Bat* Bat::create(engine::Node* parent) {
     auto* self = engine::make<Bat>();
-    if (!self->initWithSpriteFrameName("bat_walk_1.png")) return nullptr;
+    if (!self->initWithSpriteFrameName(LevelFrames::firstPresent("bat_walk_", 6))) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 4);
     return self;

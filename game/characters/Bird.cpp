@@ -6,6 +6,7 @@
 #include "characters/Death.h"
 #include "characters/Idle.h"
 #include "characters/Walk.h"
+#include "level/LevelFrames.h"
 
 float Bird::speed = 400;
 
@@ -15,7 +16,7 @@ Bird::~Bird() = default;
 
 Bird* Bird::create(engine::Node* parent) {
     auto* self = engine::make<Bird>();
-    if (!self->initWithSpriteFrameName("bird_walk_1.png")) return nullptr;
+    if (!self->initWithSpriteFrameName(LevelFrames::firstPresent("bird_walk_", 8))) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 10);
     return self;

@@ -5,6 +5,7 @@
 #include "characters/Death.h"
 #include "characters/Stop.h"
 #include "characters/Walk.h"
+#include "level/LevelFrames.h"
 
 float Fox::speed = 300;
 
@@ -14,7 +15,7 @@ Fox::~Fox() = default;
 
 Fox* Fox::create(engine::Node* parent) {
     auto* self = engine::make<Fox>();
-    if (!self->initWithSpriteFrameName("fox_walk_1.png")) return nullptr;
+    if (!self->initWithSpriteFrameName(LevelFrames::firstPresent("fox_walk_", 6))) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 3);
     return self;

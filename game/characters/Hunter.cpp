@@ -6,6 +6,7 @@
 #include "characters/Death.h"
 #include "characters/Idle.h"
 #include "characters/Walk.h"
+#include "level/LevelFrames.h"
 
 float Hunter::speed = 400;
 
@@ -15,7 +16,7 @@ Hunter::~Hunter() = default;
 
 Hunter* Hunter::create(engine::Node* parent) {
     auto* self = engine::make<Hunter>();
-    if (!self->initWithSpriteFrameName("sister_walk_1.png")) return nullptr;
+    if (!self->initWithSpriteFrameName(LevelFrames::firstPresent("sister_walk_", 4))) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 2);
     return self;

@@ -5,6 +5,7 @@
 #include "characters/Death.h"
 #include "characters/Idle.h"
 #include "characters/Walk.h"
+#include "level/LevelFrames.h"
 
 float Wolf::speed = 300;
 
@@ -14,7 +15,7 @@ Wolf::~Wolf() = default;
 
 Wolf* Wolf::create(engine::Node* parent) {
     auto* self = engine::make<Wolf>();
-    if (!self->initWithSpriteFrameName("wolf_walk_1.png")) return nullptr;
+    if (!self->initWithSpriteFrameName(LevelFrames::firstPresent("wolf_walk_", 4))) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 3);
     return self;

@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "characters/Wolf.h"
+#include "level/LevelFrames.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
@@ -40,6 +41,8 @@ BaseGameScene* BaseGameScene::create() {
 bool BaseGameScene::init() {
     if (!engine::Layer::init()) return false;
     setName(kName);
+    // Every frame the level draws with that no sheet has is named now, as it loads.
+    LevelFrames::report(GameData::Level);
     initOptions();
     return true;
 }
