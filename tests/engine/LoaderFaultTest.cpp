@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSeeds.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 
@@ -76,6 +77,7 @@ protected:
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
+        engine::test::keepAsFuzzSeed(name, text);
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Runtime::instance().stepFrame(kFrame);

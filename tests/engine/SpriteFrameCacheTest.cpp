@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FuzzSeeds.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -62,6 +63,7 @@ protected:
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        engine::test::keepAsFuzzSeed(name, bytes);
     }
     /// Log lines written while fn runs.
     template <class Fn>
