@@ -1,6 +1,7 @@
 #include "app/SavedDataNotice.h"
 
-#include <engine/Engine.h>
+#include <engine/Runtime.h>
+#include <engine/Settings.h>
 
 #include "platform/LocalGameServices.h"
 #include "platform/Platform.h"

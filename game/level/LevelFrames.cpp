@@ -1,6 +1,6 @@
 #include "level/LevelFrames.h"
 
-#include <engine/Engine.h>
+#include <engine/SpriteFrameCache.h>
 
 namespace {
 
@@ -41,12 +41,4 @@ std::size_t LevelFrames::report(int level) {
     for (const std::string& name : needed(level))
         if (!cache.getSpriteFrameByName(name)) ++missing;
     return missing;
-}
-
-std::string LevelFrames::firstPresent(const std::string& prefix, int count) {
-    auto& cache = engine::SpriteFrameCache::instance();
-    for (int i = 1; i <= count; ++i)
-        if (const std::string name = prefix + std::to_string(i) + ".png"; cache.hasSpriteFrame(name))
-            return name;
-    return prefix + std::to_string(1) + ".png";
 }

@@ -15,7 +15,4 @@ public:
     /// Looks each needed frame up (the cache logs a missing one once); returns how many are
     /// missing.
     static std::size_t report(int level);
-    /// The name of the first of the frames prefix + 1 .. count (and ".png") the cache has;
-    /// the first one's name when it has none (a character then cannot be made, as before).
-    static std::string firstPresent(const std::string& prefix, int count);
 };

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include <engine/Log.h>
+#include <engine/Plist.h>
 #include <engine/RecentWindow.h>
+#include <engine/Runtime.h>
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <engine/Audio.h>
 #include <engine/RecentWindow.h>
+#include <engine/Runtime.h>
 
 #include "app/GameData.h"
 
