@@ -449,3 +449,28 @@ TEST_F(SettingsFaultTest, KilledDuringABurstOfSavesLosesNoCommittedBestScore) {
 }
 
 }  // namespace
+
+namespace {
+
+// raiseInt keeps the larger of what is stored and the new value, on disk and in memory alike
+// (a store that can only keep values in memory does not lower one either).
+TEST_F(SettingsFaultTest, ARaisedNumberNeverGoesDown) {
+    struct Step {
+        std::int64_t raise, expected;
+    };
+    const Step steps[] = {{500, 500}, {400, 500}, {600, 600}, {-1, 600}, {600, 600}};
+    for (const std::string& path : {db_, std::string()}) {
+        SCOPED_TRACE(path.empty() ? "in memory" : "on disk");
+        Settings s;
+        s.open(path);
+        for (const Step& step : steps) {
+            s.raiseInt("HIGHSCORE", step.raise);
+            EXPECT_EQ(s.getInt("HIGHSCORE"), step.expected) << step.raise;
+        }
+    }
+    Settings again;
+    ASSERT_TRUE(again.open(db_));
+    EXPECT_EQ(again.getInt("HIGHSCORE"), 600);
+}
+
+}  // namespace

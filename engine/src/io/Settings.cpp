@@ -506,7 +506,12 @@ struct Settings::Impl {
     /// game has replaced since.
     bool write(const std::string& key, std::optional<Value> v, bool keepLarger = false) {
         const Value* known = find(key);
-        const bool unchanged = v ? known && sameValue(*known, *v) : !known;
+        bool unchanged = v ? known && sameValue(*known, *v) : !known;
+        // A number that only goes up is not lowered here either (nor in memory, when the disk
+        // cannot be written).
+        if (keepLarger && v && known)
+            if (const std::optional<std::int64_t> n = numberOf(*known); n && *n >= v->number)
+                unchanged = true;
         if (unchanged && !pending.contains(key)) return db && flushPending();
         if (v)
             values.insert_or_assign(key, *v);
