@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <engine/Files.h>
+#include <engine/Log.h>
+#include <engine/QuitSignals.h>
 #include <engine/Random.h>
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
@@ -48,6 +50,8 @@ bool gameHasEnded() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // From the first moment: a script read from standard input may already be waiting.
+    engine::QuitSignals::install();
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine::Result parsed =
         CommandLine::parse(args, CommandLine::defaultDataDir(), REDHOOD_DEFAULT_ASSETS);
@@ -71,7 +75,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptSource> source;
     const std::string sourceName = options.script.value_or("");
     if (sourceName == "-") {
-        source = std::make_unique<ScriptStream>(std::cin, sourceName, !options.headless);
+        // Always read by a thread of its own: the game then never sits in a read it cannot
+        // leave, and a quit signal ends a run waiting for its next line at once.
+        source = std::make_unique<ScriptStream>(std::cin, sourceName, true);
     } else if (options.script) {
         std::vector<ScriptCommand> commands;
         std::string error;
@@ -175,6 +181,12 @@ int main(int argc, char** argv) {
         std::cout << dump.capture() << std::endl;
     } else {
         code = host.run([&](std::uint64_t) { return withBot(true); });
+    }
+    // A quit signal ends the run like its end: the recording is written, the stores close as
+    // the program returns, and the status names the signal.
+    if (const int signal = engine::QuitSignals::received()) {
+        engine::Log::write(engine::LogPriority::Info, "redhood", "ended by signal " + std::to_string(signal));
+        code = engine::QuitSignals::exitStatus();
     }
     if (recorder) {
         recorder->uninstall();

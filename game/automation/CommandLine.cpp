@@ -37,16 +37,21 @@ std::string CommandLine::printable(const std::string& text) {
 
 namespace {
 
-// "WxH" with both sides 1 to 16384 pixels.
-bool parseWindow(const std::string& text, int& w, int& h) {
+// A larger picture (16384 x 16384 is a gigabyte) is no window anyone can see, and every
+// headless screenshot of it took seconds.
+constexpr int kMaxWindowSide = 4096;
+
+// "WxH" with both sides 1 to kMaxWindowSide pixels; the error says what is wrong.
+std::string parseWindow(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    auto width = parseNumber<int>(text.substr(0, x));
-    auto height = parseNumber<int>(text.substr(x + 1));
-    if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) return false;
+    const auto width = x == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1) return "needs WIDTHxHEIGHT in pixels, e.g. 500x756";
+    if (*width > kMaxWindowSide || *height > kMaxWindowSide)
+        return "takes at most " + std::to_string(kMaxWindowSide) + " pixels a side";
     w = *width;
     h = *height;
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -111,12 +116,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")
                                                                 : "needs auto, software or gl";
          }},
-        {"--window",
-         [&](const std::string& v) {
-             return parseWindow(v, o.windowWidth, o.windowHeight)
-                        ? ""
-                        : "needs WIDTHxHEIGHT in pixels, e.g. 500x756";
-         }},
+        {"--window", [&](const std::string& v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {

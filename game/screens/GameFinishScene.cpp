@@ -32,7 +32,8 @@ bool GameFinishScene::init() {
     setName(kName);
     if (GameData::bestScore < GameData::totalScore) {
         GameData::bestScore = GameData::totalScore;
-        engine::Settings::instance().setInt("HIGHSCORE", GameData::bestScore);
+        // Raised, never lowered: another copy of the game may have saved a better one since.
+        engine::Settings::instance().raiseInt("HIGHSCORE", GameData::bestScore);
         SavedDataNotice::check();
     }
 

@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
+#include "engine/RecentWindow.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void NullHost::messageBox(const std::string& text, const std::string& title) {
 bool NullHost::openURL(const std::string& url) {
     Log::write(LogPriority::Info, "Host", "open link " + url);
     opened.push_back(url);
+    keepRecent(opened, NullAudio::kKeptCalls);
     return true;
 }
 

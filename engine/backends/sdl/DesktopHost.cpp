@@ -12,6 +12,7 @@
 #include "SdlRenderer.h"
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
+#include "engine/QuitSignals.h"
 #include "render/DeferredDecodeRenderer.h"
 
 namespace engine::sdl {
@@ -107,6 +108,10 @@ bool DesktopHost::init(const DesktopOptions& options) {
         return false;
     }
     m.options = options;
+    // The game's own handlers end every mode alike; SDL's would only turn SIGINT and SIGTERM
+    // into a window's quit event, and leave SIGHUP and a headless run to die on the spot.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuitSignals::install();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (!(options.headless ? m.openOffscreen() : m.openWindow())) {
@@ -260,7 +265,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
     }
     m.quit = false;
     if (!m.window) {
-        while (!m.quit) {
+        while (!m.quit && !QuitSignals::received()) {
             if (beforeStep && !beforeStep(rt.frameCount())) break;
             if (m.quit) break;
             rt.stepFrame();
@@ -270,7 +275,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
 
     m.pacer = FramePacer(rt.frameInterval(), kMaxCatchUpSteps);
     m.pacer.reset(nowSeconds());
-    while (!m.quit) {
+    while (!m.quit && !QuitSignals::received()) {
         SDL_Event e;
         // In the background the loop is stopped: wait for the window to come back instead of
         // spinning, and do not catch up the time spent away.
@@ -399,7 +404,9 @@ AudioEngine* DesktopHost::audio() const {
 void DesktopHost::messageBox(const std::string& text, const std::string& title) {
     Impl& m = *impl_;
     Log::write(LogPriority::Info, kTag, "message box \"" + title + "\": " + text);
-    if (m.window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m.window);
+    // Shown inside the game, never as a modal box: that would stop the frame loop (and a
+    // script, and the signals that end the game) until someone closed it.
+    if (m.window) Runtime::instance().showNotice(title, text);
 }
 
 bool DesktopHost::openURL(const std::string& url) {

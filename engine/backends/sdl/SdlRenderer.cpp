@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "render/PngSize.h"
 
 namespace engine::sdl {
 namespace {
@@ -145,6 +146,7 @@ SDL_Texture* SdlRenderer::textureFrom(SDL_Surface* decoded) {
 }
 
 Texture* SdlRenderer::loadTexture(const std::string& path) {
+    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) return nullptr;
     SDL_Texture* t = textureFrom(IMG_Load(path.c_str()));
     // A picture that cannot be decoded is named once by whoever asked for it (the texture
     // cache, the deferred decoder): a line here as well would tell the same fault twice.
@@ -154,6 +156,10 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
 
 Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
                                             const std::string& name) {
+    if (const std::optional<Size> pixels = pngSize(bytes, size); pixels && isTooLargeToDecode(*pixels)) {
+        Log::error(kTag, "cannot decode image %s: %s", name.c_str(), tooLargeMessage(name, *pixels).c_str());
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     SDL_Texture* t = rw ? textureFrom(IMG_Load_RW(rw, 1)) : nullptr;
     if (!t) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -147,6 +148,15 @@ public:
     /// Thread-safe: the host's other threads use this.
     void post(std::function<void()> fn);
 
+    // --- notices ------------------------------------------------------------------------------
+    /// Shows a notice over the running scene for `seconds` of frame time (a newer one replaces
+    /// it): a panel with the title and the text, drawn over everything. Play goes on under it;
+    /// nothing waits for the player. The desktop host's message boxes are shown this way.
+    void showNotice(const std::string& title, const std::string& text, double seconds = 12.0);
+    bool isNoticeShown() const;
+    /// The TrueType file notices are written in (the game's own font).
+    void setNoticeFont(const std::string& fontFile) { noticeFont_ = fontFile; }
+
     /// Tears everything down (scenes, listeners, caches, pending releases) so that a test can
     /// start clean. Backends stay set.
     void reset();
@@ -172,13 +182,15 @@ private:
     bool lastFrameDrawn_ = false;
     std::uint64_t drawnFrames_ = 0, stillFrames_ = 0;
     std::function<void(const QueuedInput&)> inputObserver_;
+    std::string noticeFont_;
 };
 
 /// What the host offers the game beyond the frame loop.
 class Host {
 public:
     virtual ~Host() = default;
-    /// A modal message box (the desktop shows a dialog; headless only logs).
+    /// A message for the player that nothing waits on (the desktop shows it over the game for a
+    /// while; headless only logs).
     virtual void messageBox(const std::string& text, const std::string& title) = 0;
     /// Opens a web link in the system's browser (headless only logs). False on failure.
     virtual bool openURL(const std::string& url) = 0;

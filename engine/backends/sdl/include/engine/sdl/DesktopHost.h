@@ -41,8 +41,8 @@ public:
     /// (a window was asked for and there is no display): the message is logged.
     bool init(const DesktopOptions& options);
 
-    /// Runs frames until quit() or the window is closed. Before each fixed 1/60 s step,
-    /// beforeStep(frame) runs (a script or the autoplay bot queues input there); it returns
+    /// Runs frames until quit(), the window is closed or a quit signal came (QuitSignals). Before each fixed
+    /// 1/60 s step, beforeStep(frame) runs (a script or the autoplay bot queues input there); it returns
     /// false to stop. Windowed: steps are paced to the real clock (vsync or a precise sleep),
     /// a stall catches up at most 6 steps and drops the rest, and each step is drawn.
     /// Headless: steps run as fast as possible and nothing is drawn unless asked for.
