@@ -2,6 +2,7 @@
 // enters the game through its native entry and runs it, driven by a script when one is given.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -55,9 +56,13 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::cout << CommandLine::usage();
+        std::cout << CommandLine::help();
         return 0;
     }
+    // The terminal gets warnings and errors; the in-memory log (and the dump) keeps every line.
+    const char* logLevel = std::getenv("REDHOOD_LOG");
+    const bool debugLog = options.verbose || (logLevel && std::string(logLevel) == "debug");
+    engine::Log::setEchoLevel(debugLog ? engine::LogPriority::Verbose : engine::LogPriority::Warn);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
         std::cerr << "redhood: option --assets: no such directory \""

@@ -23,5 +23,7 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool fullscreen = false;
+    /// Debug log lines on the terminal too (warnings and errors only by default).
+    bool verbose = false;
     bool help = false;
 };
