@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
         };
         hooks.targetCentre = HudProbe::targetCentre;
         hooks.startLevel = startLevel;
+        hooks.hostKey = [&host](engine::Key key) {
+            if (key == engine::Key::F11) host.toggleFullscreen();
+        };
         runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
                                                 !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FramePacer.h"
@@ -54,6 +55,8 @@ struct DesktopHost::Impl {
     bool quit = false;
     bool background = false;
     bool fullscreen = false;
+    /// Where the window was before full screen, to put it back.
+    SDL_Rect windowed{0, 0, 0, 0};
 
     AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
     /// The renderer the runtime draws with.
@@ -75,6 +78,7 @@ struct DesktopHost::Impl {
     void close();
     void handleEvent(const SDL_Event& e);
     void toggleFullscreen();
+    bool setFullscreen(bool on);
     void enterBackground();
     void enterForeground();
 };
@@ -176,14 +180,14 @@ bool DesktopHost::Impl::openWindow() {
         w = static_cast<int>(std::lround(h * design.width / design.height));
     }
     const std::string title = rt.view() ? rt.view()->name() : std::string("redhood");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         Log::error(kTag, "cannot open a window: %s", SDL_GetError());
         return false;
     }
-    fullscreen = options.fullscreen;
+    // Full screen from the start is entered as F11 would, so leaving it gives this window back.
+    if (options.fullscreen) setFullscreen(true);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
@@ -191,6 +195,9 @@ bool DesktopHost::Impl::openWindow() {
         return false;
     }
     renderer = std::make_unique<SdlRenderer>(r);
+    // A window of any shape (resized, or full screen on a landscape display) shows the whole
+    // design area undistorted, with bars outside it.
+    if (View* view = rt.view()) view->setKeepAspect(true);
     updateFrameSize();
     return true;
 }
@@ -291,14 +298,39 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
 }
 
 void DesktopHost::Impl::toggleFullscreen() {
-    Impl& m = *this;
-    if (!m.window) return;
-    m.fullscreen = !m.fullscreen;
-    if (SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::warn(kTag, "cannot switch full screen: %s", SDL_GetError());
-        m.fullscreen = !m.fullscreen;
+    if (!window) return;
+    if (!setFullscreen(!fullscreen)) Log::warn(kTag, "cannot switch full screen: %s", SDL_GetError());
+    updateFrameSize();
+}
+
+bool DesktopHost::Impl::setFullscreen(bool on) {
+    if (on == fullscreen) return true;
+    if (on) {
+        // The window itself is first made borderless and as large as its display: without a
+        // window manager to honour the full-screen request, SDL would take the window for the
+        // display's size and draw into it cropped.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) return false;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+            SDL_SetWindowPosition(window, windowed.x, windowed.y);
+            return false;
+        }
+        fullscreen = true;
+        return true;
     }
-    m.updateFrameSize();
+    if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    fullscreen = false;
+    return true;
 }
 
 void DesktopHost::Impl::enterBackground() {
@@ -324,6 +356,14 @@ void DesktopHost::Impl::enterForeground() {
 
 void DesktopHost::quit() {
     impl_->quit = true;
+}
+
+void DesktopHost::toggleFullscreen() {
+    impl_->toggleFullscreen();
+}
+
+bool DesktopHost::isFullscreen() const {
+    return impl_->fullscreen;
 }
 
 bool DesktopHost::screenshot(const std::string& path) {

@@ -46,6 +46,10 @@ public:
     /// Returns the process exit code.
     int run(const std::function<bool(std::uint64_t frame)>& beforeStep);
     void quit();
+    /// Full screen on or off, as F11 does (a window only). Full screen keeps the design
+    /// aspect, with bars outside it; leaving it gives the window its place and size back.
+    void toggleFullscreen();
+    bool isFullscreen() const;
 
     /// Draws the current frame and writes it to a PNG (works headless too).
     bool screenshot(const std::string& path);
