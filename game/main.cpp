@@ -15,6 +15,7 @@
 #include <engine/Engine.h>
 #include <engine/sdl/DesktopHost.h>
 
+#include "app/FocusPause.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
     desktop.windowHeight = options.windowHeight;
     desktop.fullscreen = options.fullscreen;
     desktop.audio = !options.headless;
+    // A script stands for the player: its background and foreground commands are the focus.
+    desktop.ignoreFocus = static_cast<bool>(runner);
     if (!host.init(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
@@ -157,6 +160,9 @@ int main(int argc, char** argv) {
         if (recorder) recorder->noteCommand("foreground");
         app.applicationWillEnterForeground();
     };
+    FocusPause focus;
+    host.onFocusLost = [&focus] { focus.lost(); };
+    host.onFocusGained = [&focus] { focus.gained(); };
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;

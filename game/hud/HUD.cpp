@@ -150,6 +150,14 @@ void HUD::addKeys() {
     engine::Runtime::instance().events().addListenerWithSceneGraphPriority(keys, this);
 }
 
+void HUD::pressPause() {
+    if (!pauseButton) return;
+    auto& events = engine::Runtime::instance().events();
+    const engine::Vec2 at = pauseButton->getParent()->convertToWorldSpace(pauseButton->getPosition());
+    events.dispatchTouch(engine::TouchPhase::Began, kPauseKeyTouch, at);
+    events.dispatchTouch(engine::TouchPhase::Ended, kPauseKeyTouch, at);
+}
+
 // A key works as a finger on the same spot: the touch goes through the dispatcher, so the
 // target's (or the pause button's) own listener takes it, just as it would take a finger.
 bool HUD::onKeyPressed(engine::Key key) {
@@ -161,9 +169,7 @@ bool HUD::onKeyPressed(engine::Key key) {
         return true;
     }
     if ((key == engine::Key::Escape || key == engine::Key::P) && pauseButton) {
-        const engine::Vec2 at = pauseButton->getParent()->convertToWorldSpace(pauseButton->getPosition());
-        events.dispatchTouch(engine::TouchPhase::Began, kPauseKeyTouch, at);
-        events.dispatchTouch(engine::TouchPhase::Ended, kPauseKeyTouch, at);
+        pressPause();
         return true;
     }
     return false;

@@ -52,6 +52,8 @@ public:
     void pauseGame();
     /// Undoes pauseGame; a lost level stays paused.
     void resumeGame();
+    /// Presses the pause button as a finger would (Escape, P, or the window losing its focus).
+    void pressPause();
 
     /// The level of GameData::Level (1 to 5) with a new HUD, or the final screen for any other
     /// level, through a 0.5 s fade.

@@ -374,6 +374,32 @@ TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
     EXPECT_LE(Runtime::instance().frameCount(), before + 1);
 }
 
+TEST_F(WindowTest, FocusIsReportedApartFromTheBackgroundUnlessIgnored) {
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignored" : "reported");
+        Runtime::instance().reset();
+        sdl::DesktopHost host;
+        sdl::DesktopOptions options;
+        options.ignoreFocus = ignore;
+        ASSERT_TRUE(host.init(options));
+        Runtime::instance().runWithScene(Scene::create());
+        std::vector<std::string> calls;
+        host.onEnterBackground = [&] { calls.push_back("background"); };
+        host.onEnterForeground = [&] { calls.push_back("foreground"); };
+        host.onFocusLost = [&] { calls.push_back("lost"); };
+        host.onFocusGained = [&] { calls.push_back("gained"); };
+        runFrames(host, 2);
+        calls.clear();  // the window's own first focus
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+        runFrames(host, 2);
+        EXPECT_TRUE(Runtime::instance().isLoopRunning());
+        const std::vector<std::string> expected =
+            ignore ? std::vector<std::string>{} : std::vector<std::string>{"lost", "gained"};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
 TEST_F(WindowTest, F11TogglesFullScreen) {
     sdl::DesktopHost host;
     ASSERT_TRUE(host.init(sdl::DesktopOptions{}));

@@ -275,12 +275,20 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
                     m.updateFrameSize();
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
                     enterBackground();
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                     enterForeground();
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (m.background || m.options.ignoreFocus) return;
+                    m.input.cancelAll();
+                    if (host.onFocusLost) host.onFocusLost();
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // A window given back its focus is no longer minimised, whatever was missed.
+                    enterForeground();
+                    if (!m.options.ignoreFocus && host.onFocusGained) host.onFocusGained();
                     return;
                 case SDL_WINDOWEVENT_CLOSE:
                     m.quit = true;

@@ -21,6 +21,9 @@ struct DesktopOptions {
     bool fullscreen = false;
     /// Headless: no audio device is opened (the null audio engine records calls instead).
     bool audio = true;
+    /// The window's focus is not reported (onFocusLost / onFocusGained are never called): a
+    /// scripted run stands for the player itself, and scripted windows run side by side.
+    bool ignoreFocus = false;
 };
 
 /// Owns the window, the renderer and the audio engine, installs them in the Runtime, and runs
@@ -58,9 +61,13 @@ public:
     Renderer* renderer() const;
     AudioEngine* audio() const;
 
-    /// Called when the window is minimised or loses focus / comes back (the app's hooks).
+    /// Called when the window is minimised / comes back (the app's hooks).
     std::function<void()> onEnterBackground;
     std::function<void()> onEnterForeground;
+    /// Called when the window loses the keyboard focus (the player clicked elsewhere) / gets it
+    /// back, while it is not minimised; the loop keeps running.
+    std::function<void()> onFocusLost;
+    std::function<void()> onFocusGained;
 
     // Host
     void messageBox(const std::string& text, const std::string& title) override;
