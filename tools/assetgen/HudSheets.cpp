@@ -249,10 +249,10 @@ std::vector<Frame> numberFrames(const Font& font) {
 }
 
 std::vector<Frame> scoreNumberFrames(const Font& font) {
-    // The score row is centred on the captions at the top edge, and its frames reach down over
-    // the life bar; the digits keep to the upper part of the frame, clear of the bar, and are
-    // golden so that they stand out on pale paths.
-    return digits(font, "score_number_", 20, 30, {1.5, 1.5}, hex(0xfff6d6), hex(0xffb02e), 3.2, 0.72);
+    // The score row is centred on the captions at the top edge: short frames with the digit in
+    // their middle, so that it lines up with the caption, stays under the top edge and clear of
+    // the life bar; golden, so that it stands out on pale paths.
+    return digits(font, "score_number_", 22, 20, {1.5, 1.5}, hex(0xfff6d6), hex(0xffb02e), 2.4, 0.92);
 }
 
 std::vector<Frame> tapStatusFrames(const Font& font) {

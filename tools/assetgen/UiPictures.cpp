@@ -327,16 +327,59 @@ void makeButtons(Output& out) {
         });
     };
     pill("start_btn.png", 260, 100, {1, 1}, "START", hex(0xd9362c));
-    pill("easymode.png", 240, 80, {1, 1}, "EASY", hex(0x4caf3e));
-    pill("mediummode.png", 240, 80, {1, 1}, "MEDIUM", hex(0xf08a1a));
-    pill("hardmode.png", 240, 80, {1, 1}, "HARD", hex(0xb8283a));
-    pill("exit_btn.png", 120, 60, {1.5, 1.3}, "BACK", hex(0xd9362c));
-    pill("yes_btn.png", 60, 40, {2.0, 1.8}, "YES", hex(0x4caf3e));
-    pill("no_btn.png", 60, 40, {2.0, 1.8}, "NO", hex(0xb8283a));
-    picture(out, "rate_btn.png", 90, 22, {1.8, 1.5}, kButtons, [&](cairo_t* cr, double w, double h) {
-        pillFace(cr, 0, 0, w, h, hex(0xf0a81a));
-        buttonWords(cr, font, "RATE US", w / 2 + 8, h * 0.46, h * 0.62, w * 0.6);
-        starPath(cr, 22, h * 0.46, h * 0.32, h * 0.14, 5);
+    // The mode pills keep to the top of their pictures: the row of three stands clear of the
+    // small buttons under it.
+    auto modePill = [&](const std::string& file, const std::string& text, Rgb base) {
+        picture(out, file, 240, 80, {1, 1}, kButtons, [&](cairo_t* cr, double w, double) {
+            const double ph = 66;
+            pillFace(cr, 0, 0, w, ph, base);
+            buttonWords(cr, font, text, w / 2, ph * 0.45, ph * 0.52, w * 0.78);
+        });
+    };
+    modePill("easymode.png", "EASY", hex(0x4caf3e));
+    modePill("mediummode.png", "MEDIUM", hex(0xf08a1a));
+    modePill("hardmode.png", "HARD", hex(0xb8283a));
+    // The help page's BACK sits on the bottom edge, a little of it below: the pill keeps to the
+    // upper part of its picture so that all of it shows.
+    picture(out, "exit_btn.png", 120, 76, {1.5, 1.3}, kButtons, [&](cairo_t* cr, double w, double) {
+        const double ph = 60;
+        pillFace(cr, 0, 0, w, ph, hex(0xd9362c));
+        buttonWords(cr, font, "BACK", w / 2, ph * 0.45, ph * 0.52, w * 0.78);
+    });
+    // Yes closes the info board and takes the video offer: a tick reads right on both; no is a
+    // cross.
+    auto iconPill = [&](const std::string& file, Rgb base, bool tick) {
+        picture(out, file, 60, 40, {2.0, 1.8}, kButtons, [&](cairo_t* cr, double w, double h) {
+            pillFace(cr, 0, 0, w, h, base);
+            const double cx = w / 2, cy = h * 0.45, r = h * 0.26;
+            if (tick) {
+                cairo_move_to(cr, cx - r * 1.05, cy + r * 0.05);
+                cairo_line_to(cr, cx - r * 0.3, cy + r * 0.75);
+                cairo_line_to(cr, cx + r * 1.1, cy - r * 0.7);
+            } else {
+                cairo_move_to(cr, cx - r * 0.75, cy - r * 0.75);
+                cairo_line_to(cr, cx + r * 0.75, cy + r * 0.75);
+                cairo_move_to(cr, cx + r * 0.75, cy - r * 0.75);
+                cairo_line_to(cr, cx - r * 0.75, cy + r * 0.75);
+            }
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            setColor(cr, kInk);
+            cairo_set_line_width(cr, 7.5);
+            cairo_stroke_preserve(cr);
+            setColor(cr, kCream);
+            cairo_set_line_width(cr, 4);
+            cairo_stroke(cr);
+        });
+    };
+    iconPill("yes_btn.png", hex(0x4caf3e), true);
+    iconPill("no_btn.png", hex(0xb8283a), false);
+    // Under the retry button: the pill keeps to the lower part of its picture, clear of it.
+    picture(out, "rate_btn.png", 90, 30, {1.8, 1.5}, kButtons, [&](cairo_t* cr, double w, double) {
+        const double top = 8, h = 22;
+        pillFace(cr, 0, top, w, h, hex(0xf0a81a));
+        buttonWords(cr, font, "RATE US", w / 2 + 8, top + h * 0.46, h * 0.62, w * 0.6);
+        starPath(cr, 22, top + h * 0.46, h * 0.32, h * 0.14, 5);
         part(cr, hex(0xfff2a0), 1.6);
     });
 
