@@ -1,6 +1,7 @@
 #pragma once
 // The ultimate: six seconds of dimmed screen with streaks falling from the top, during which
-// the girl neither loses nor gains life.
+// the girl neither loses nor gains life; a shield shines round her meanwhile and flickers
+// in the last second and a half, so the player sees that she is protected and for how long.
 //
 // GameData::ultimateEnable is true exactly while at least one ultimate runs. Each view holds
 // one share of the protection from its set-up until it ends, on time at 6 s or early when it
@@ -27,6 +28,8 @@ public:
     /// How many ultimates hold the protection now.
     static int runningCount() { return running; }
 
+    /// Puts the shield round the girl of the HUD the view was added to (when there is one).
+    void onEnter() override;
     void onExit() override;
     ~UltimateView() override;
 
@@ -38,5 +41,6 @@ private:
     void endProtection();
 
     bool holdsShare = false;
+    engine::Sprite* shield = nullptr;
     static int running;
 };
