@@ -172,6 +172,11 @@ bool HUD::onKeyPressed(engine::Key key) {
         pressPause();
         return true;
     }
+    // Space or Return start a level that waits for its first touch, as a tap on the path would.
+    if ((key == engine::Key::Space || key == engine::Key::Return) && !GameData::isStartGame && !isPaused()) {
+        onTouchesBegan({});
+        return true;
+    }
     return false;
 }
 
@@ -245,6 +250,8 @@ void HUD::winLevel() {
     unscheduleUpdate();
     LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
     for (Bulleyes* target : bulleyes) target->enable(false);
+    // The combo makes way for the cottage the girl walks up to.
+    if (comboView && phase == Phase::Won) comboView->runAction(engine::FadeTo::create(0.3f, 0));
     if (redHood) {
         RedHood* girl = redHood;
         redHood->runAction(engine::Sequence::create(

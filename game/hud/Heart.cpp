@@ -22,6 +22,8 @@ void Heart::initOptions() {
     countLabel = engine::Label::createWithTTF("x" + std::to_string(GameData::Heart), kFont, iconWidth / 1.4f,
                                               0, engine::TextAlign::Left);
     countLabel->setPosition(icon->getPositionX() + iconWidth / 1.2f, icon->getPositionY());
+    // Dark on the pale paths, where white letters were lost.
+    countLabel->setTextColor(engine::Color4B{72, 30, 22, 255});
     addChild(countLabel);
 }
 

@@ -505,22 +505,13 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
             flat(cr, hex(0xffd23f));
         }
     }
-    // The screen is black above and below this board: fade its edges into that.
-    for (const auto& [y0, y1] : {std::pair{0.0, 36.0}, std::pair{h, h - 36}}) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
-        cairo_rectangle(cr, 0, std::min(y0, y1), w, 36);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    }
     // The board. The game places the best score at y 158, the judgement rows at 300, 397 and
     // 494 and the score at 595 (from the top of this picture); the captions sit to their left.
     card(cr, 50, 100, w - 100, 610);
     title(cr, font, "GAME OVER", w / 2, 58, 76, hex(0xff6a5a), hex(0xb0201a));
-    words(cr, font, "BEST", 440, 158, 46, hex(0xd9701a), Align::Right, 3.5, kCream);
-    starPath(cr, 300, 158, 22, 10, 5);
+    // Captions in the judgement words' style: a gradient with a thick outline.
+    title(cr, font, "BEST", 392, 158, 50, hex(0xffd86a), hex(0xe07a12));
+    starPath(cr, 290, 158, 22, 10, 5);
     part(cr, hex(0xffd23f), 2.6);
     for (double y : {228.0, 545.0}) {
         cairo_move_to(cr, 110, y);
@@ -529,7 +520,7 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }
-    words(cr, font, "SCORE", 400, 595, 50, kRed, Align::Right, 3.5, kCream);
+    title(cr, font, "SCORE", 262, 595, 58, hex(0xff8a6a), hex(0xc02a22));
 }
 
 void aboutBoard(cairo_t* cr, const Font& font, double w, double h) {
@@ -593,6 +584,21 @@ void makeEndingAndBoards(Output& out) {
             [&](cairo_t* cr, double w, double h) { finalPicture(cr, font, w, h); });
     picture(out, "overBg.png", 750, 907, {1, 1}, kGroup,
             [&](cairo_t* cr, double w, double h) { gameOverBoard(cr, font, w, h); });
+    // Behind the game-over board, which leaves a tenth of the screen free above and below it:
+    // the board's night sky above, its forest floor below.
+    picture(out, "overBack.png", 16, 1134, {750.0 / 16, 1}, kGroup, [](cairo_t* cr, double w, double h) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+        const Rgb sky = hex(0x16283e), floor = hex(0x173a36);
+        cairo_pattern_add_color_stop_rgb(p, 0, sky.r, sky.g, sky.b);
+        cairo_pattern_add_color_stop_rgb(p, 0.45, sky.r, sky.g, sky.b);
+        cairo_pattern_add_color_stop_rgb(p, 0.55, floor.r, floor.g, floor.b);
+        cairo_pattern_add_color_stop_rgb(p, 1, darken(floor, 0.3).r, darken(floor, 0.3).g,
+                                         darken(floor, 0.3).b);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    });
     picture(out, "info_dev.png", 600, 284, {1, 1}, kGroup,
             [&](cairo_t* cr, double w, double h) { aboutBoard(cr, font, w, h); });
     picture(out, "warning.png", 600, 340, {1, 1}, kGroup,
