@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -599,6 +600,15 @@ void makeEndingAndBoards(Output& out) {
         cairo_fill(cr);
         cairo_pattern_destroy(p);
     });
+    // The services panel's headings, outlined like every other heading of the game.
+    for (const char* heading : {"LEADERBOARDS", "ACHIEVEMENTS"}) {
+        std::string file = "panel_";
+        for (const char* c = heading; *c; ++c)
+            file += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        picture(out, file + ".png", 384, 76, {1, 1}, kGroup, [&](cairo_t* cr, double w, double h) {
+            title(cr, font, heading, w / 2, h / 2, 50, hex(0xff6a5a), hex(0xb0201a));
+        });
+    }
     picture(out, "info_dev.png", 600, 284, {1, 1}, kGroup,
             [&](cairo_t* cr, double w, double h) { aboutBoard(cr, font, w, h); });
     picture(out, "warning.png", 600, 340, {1, 1}, kGroup,
