@@ -526,7 +526,7 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
 
 void aboutBoard(cairo_t* cr, const Font& font, double w, double h) {
     // The card reaches the picture's bottom edge: what lies under the board stays hidden.
-    card(cr, 6, 4, w - 14, h - 12, 30);
+    card(cr, 6, 2, w - 14, h - 3, 30);
     title(cr, font, "Red Hood", w / 2, 50, 50, hex(0xff6a5a), hex(0xb0201a));
     const char* lines[4] = {"Tap the targets and see the girl safe", "to her grandmother's cottage.",
                             "Pictures and sounds are drawn in code.",
