@@ -58,6 +58,7 @@ double levelAbove(const std::vector<float>& s, double hz) {
 class GameSoundsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (const char* was = std::getenv("SDL_AUDIODRIVER")) driverBefore() = was;
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
         Mix_Init(MIX_INIT_MP3);
@@ -73,6 +74,15 @@ protected:
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The other suites in this binary choose their own driver, or none.
+        if (driverBefore().empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", driverBefore().c_str(), 1);
+    }
+    static std::string& driverBefore() {
+        static std::string was;
+        return was;
     }
 
     static std::vector<float> decode(const std::string& name) {

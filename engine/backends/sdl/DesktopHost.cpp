@@ -93,6 +93,9 @@ DesktopHost::~DesktopHost() {
     if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
     rt.setAudio(nullptr);
     rt.setHost(nullptr);
+    // The view outlives the host: it goes back to the exact fit it had before the window.
+    if (impl_->window)
+        if (View* view = rt.view()) view->setKeepAspect(false);
     impl_->close();
 }
 
@@ -137,8 +140,11 @@ bool DesktopHost::Impl::openOffscreen() {
         options.windowHeight > 0 ? options.windowHeight : static_cast<int>(std::lround(design.height));
     renderer = SdlRenderer::createOffscreen(w, h);
     if (!renderer) return false;
-    if (View* view = Runtime::instance().view())
+    // Off screen, the picture is the design area stretched exactly over the size asked for.
+    if (View* view = Runtime::instance().view()) {
+        view->setKeepAspect(false);
         view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    }
     return true;
 }
 
