@@ -1,6 +1,7 @@
 #include "app/FocusPause.h"
 
-#include <engine/Engine.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 #include "hud/HUD.h"
 #include "services/LanterraAudioPlayer.h"

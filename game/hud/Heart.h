@@ -4,7 +4,10 @@
 
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Label.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class Heart : public engine::Node {
 public:

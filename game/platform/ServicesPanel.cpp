@@ -4,6 +4,11 @@
 #include <ctime>
 #include <string>
 
+#include <engine/Files.h>
+#include <engine/Input.h>
+#include <engine/Label.h>
+#include <engine/Runtime.h>
+
 #include "platform/StandInPictures.h"
 
 namespace {

@@ -1,8 +1,11 @@
 #include "screens/GameOverScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "platform/StoreLink.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -41,14 +44,12 @@ bool GameOverScene::init() {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     // The board covers the middle eight tenths; the night goes on behind it to the edges.
     if (engine::Sprite* back = engine::Sprite::create("overBack.png")) {
-        if (const engine::Size own = back->getContentSize(); own.width > 0 && own.height > 0)
-            back->setScale(screen.width / own.width, screen.height / own.height);
+        Layout::fit(back, screen.width, screen.height);
         back->setPosition(0.5f * screen.width, 0.5f * screen.height);
         addChild(back, -1);
     }
-    engine::Sprite* background = engine::Sprite::create("overBg.png");
-    if (const engine::Size own = background->getContentSize(); own.width > 0 && own.height > 0)
-        background->setScale(screen.width / own.width, 0.8f * screen.height / own.height);
+    engine::Sprite* background =
+        Layout::fit(engine::Sprite::create("overBg.png"), screen.width, 0.8f * screen.height);
     background->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(background, 0);
 
@@ -160,10 +161,10 @@ bool GameOverScene::onTouchBegan(engine::Touch* touch) {
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(menuButton)) {
         audio->playButton();
-        HUD::goToMenu();
+        SceneRouter::goToMenu();
     } else if (hit(restartButton)) {
         audio->playButton();
-        HUD::resetAllStage();
+        SceneRouter::resetAllStage();
     } else if (hit(leaderboardButton)) {
         audio->playButton();
         GameData::submitScore();
