@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     desktop.windowWidth = options.windowWidth;
     desktop.windowHeight = options.windowHeight;
     desktop.fullscreen = options.fullscreen;
+    desktop.renderer = options.renderer;
     desktop.audio = !options.headless;
     // A script stands for the player: its background and foreground commands are the focus.
     desktop.ignoreFocus = static_cast<bool>(runner);

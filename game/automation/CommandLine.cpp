@@ -54,7 +54,7 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen] [--verbose]\n";
+           "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n";
 }
 
 std::string CommandLine::help() {
@@ -72,6 +72,7 @@ std::string CommandLine::help() {
            "  --window WxH       the window's size in pixels\n"
            "  --fullscreen       start in full screen (F11 switches)\n"
            "  --verbose          print debug log lines too (also REDHOOD_LOG=debug)\n"
+           "  --renderer R       auto (the default), software or gl (also REDHOOD_RENDERER)\n"
            "  --help             this text\n"
            "\n"
            "script commands (one a line, # comments; design units 750x1134, y up):\n"
@@ -133,6 +134,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
          }},
         {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--renderer",
+         [&](const std::string& v) {
+             return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")
+                                                                : "needs auto, software or gl";
+         }},
         {"--window",
          [&](const std::string& v) {
              return parseWindow(v, o.windowWidth, o.windowHeight)

@@ -25,5 +25,7 @@ struct Options {
     bool fullscreen = false;
     /// Debug log lines on the terminal too (warnings and errors only by default).
     bool verbose = false;
+    /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
+    std::string renderer;
     bool help = false;
 };

@@ -81,7 +81,7 @@ TEST(TerminalTest, HelpDescribesEveryOptionAndScriptCommandInOneScreen) {
     for (const std::string& line : text) EXPECT_LE(line.size(), 100u) << line;
     for (const char* option :
          {"--headless", "--script", "--seed", "--data-dir", "--assets", "--mode", "--level", "--autoplay",
-          "--record", "--window", "--fullscreen", "--verbose"}) {
+          "--record", "--window", "--fullscreen", "--verbose", "--renderer"}) {
         // Named in the usage and described on a line of its own.
         std::size_t described = 0;
         for (const std::string& line : text) described += line.starts_with(std::string("  ") + option);

@@ -317,8 +317,9 @@ TEST_F(WindowTest, TheDesignAreaKeepsItsAspectInAResizedWindow) {
         // Centred: the bars on either side (or above and below) are as wide as each other.
         const double left = minX, right = c.w - (minX + 2 * qw);
         const double top = minY - qh, bottom = c.h - 1 - maxY;
-        EXPECT_NEAR(left, right, 1.5);
-        EXPECT_NEAR(top, bottom, 1.5);
+        // Within a pixel or two: renderers round the quads' edges their own ways.
+        EXPECT_NEAR(left, right, 2.5);
+        EXPECT_NEAR(top, bottom, 2.5);
         // The bars are dark and not the scene's own black; the area's top half is the scene's.
         const auto bar = c.w > c.h ? shot.at(2, c.h / 2) : shot.at(c.w / 2, 2);
         EXPECT_NE(bar, (std::array<int, 3>{0, 0, 0}));
@@ -328,8 +329,9 @@ TEST_F(WindowTest, TheDesignAreaKeepsItsAspectInAResizedWindow) {
         // A click on the red quarter's centre is the quarter's centre in design units.
         const Vec2 at =
             view.windowToDesign(Vec2(static_cast<float>(minX + qw / 2), static_cast<float>(minY + qh / 2)));
-        EXPECT_NEAR(at.x, 187.5, 4);
-        EXPECT_NEAR(at.y, 283.5, 4);
+        const double pixel = 750.0 / (2 * qw);  // design units a pixel
+        EXPECT_NEAR(at.x, 187.5, 1.5 * pixel);
+        EXPECT_NEAR(at.y, 283.5, 1.5 * pixel);
     }
 }
 

@@ -24,6 +24,9 @@ struct DesktopOptions {
     /// The window's focus is not reported (onFocusLost / onFocusGained are never called): a
     /// scripted run stands for the player itself, and scripted windows run side by side.
     bool ignoreFocus = false;
+    /// The window's renderer: "auto" (OpenGL on a GPU, SDL's software renderer when the only
+    /// OpenGL draws on the processor), "software" or "gl"; "" reads REDHOOD_RENDERER, else auto.
+    std::string renderer;
 };
 
 /// Owns the window, the renderer and the audio engine, installs them in the Runtime, and runs
