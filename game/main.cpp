@@ -2,6 +2,7 @@
 // enters the game through its native entry and runs it, driven by a script when one is given.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
+#include "app/FocusPause.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
@@ -61,9 +63,13 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::cout << CommandLine::usage();
+        std::cout << CommandLine::help();
         return 0;
     }
+    // The terminal gets warnings and errors; the in-memory log (and the dump) keeps every line.
+    const char* logLevel = std::getenv("REDHOOD_LOG");
+    const bool debugLog = options.verbose || (logLevel && std::string(logLevel) == "debug");
+    engine::Log::setEchoLevel(debugLog ? engine::LogPriority::Verbose : engine::LogPriority::Warn);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
         std::cerr << "redhood: option --assets: no such directory \""
@@ -125,6 +131,9 @@ int main(int argc, char** argv) {
         };
         hooks.targetCentre = HudProbe::targetCentre;
         hooks.startLevel = startLevel;
+        hooks.hostKey = [&host](engine::Key key) {
+            if (key == engine::Key::F11) host.toggleFullscreen();
+        };
         runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
                                                 !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;
@@ -145,6 +154,8 @@ int main(int argc, char** argv) {
     desktop.fullscreen = options.fullscreen;
     desktop.renderer = options.renderer;
     desktop.audio = !options.headless;
+    // A script stands for the player: its background and foreground commands are the focus.
+    desktop.ignoreFocus = static_cast<bool>(runner);
     if (!host.init(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
@@ -158,6 +169,9 @@ int main(int argc, char** argv) {
         if (recorder) recorder->noteCommand("foreground");
         app.applicationWillEnterForeground();
     };
+    FocusPause focus;
+    host.onFocusLost = [&focus] { focus.lost(); };
+    host.onFocusGained = [&focus] { focus.gained(); };
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;
@@ -185,7 +199,7 @@ int main(int argc, char** argv) {
     // A quit signal ends the run like its end: the recording is written, the stores close as
     // the program returns, and the status names the signal.
     if (const int signal = engine::QuitSignals::received()) {
-        engine::Log::write(engine::LogPriority::Info, "redhood", "ended by signal " + std::to_string(signal));
+        engine::Log::write(engine::LogPriority::Warn, "redhood", "ended by signal " + std::to_string(signal));
         code = engine::QuitSignals::exitStatus();
     }
     if (recorder) {
