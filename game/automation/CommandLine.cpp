@@ -1,5 +1,7 @@
 #include "automation/CommandLine.h"
 
+#include "platform/ServicesClient.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +56,7 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen]\n";
+           "               [--window WxH] [--fullscreen] [--services URL]\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -106,6 +108,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
          }},
         {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--services",
+         [&](const std::string& v) {
+             const std::string bad = ServicesClient::checkUrl(v);
+             return bad.empty() ? (o.services = v, std::string()) : bad;
+         }},
         {"--window",
          [&](const std::string& v) {
              return parseWindow(v, o.windowWidth, o.windowHeight)

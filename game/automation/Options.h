@@ -24,4 +24,6 @@ struct Options {
     int windowHeight = 0;
     bool fullscreen = false;
     bool help = false;
+    /// A redhood-services server to report runs to (--services or REDHOOD_SERVICES_URL).
+    std::optional<std::string> services;
 };
