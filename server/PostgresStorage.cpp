@@ -91,3 +91,7 @@ void PostgresStorage::lockForMigration(SqlSession& session) {
     // Held to the end of the transaction: a second server waits, then finds the schema done.
     session.query("SELECT pg_advisory_xact_lock(7231616)");
 }
+
+void PostgresStorage::lockPlayer(SqlSession& session, const std::string& player) {
+    session.query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
+}

@@ -18,6 +18,7 @@ public:
 protected:
     void transaction(const std::function<void(SqlSession&)>& body) override;
     void lockForMigration(SqlSession& session) override;
+    void lockPlayer(SqlSession& session, const std::string& player) override;
 
 private:
     struct Connection;

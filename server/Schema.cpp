@@ -20,6 +20,16 @@ const std::vector<std::vector<std::string>>& Schema::migrations() {
             "CREATE TABLE achievements (player TEXT NOT NULL, idx INTEGER NOT NULL, "
             "PRIMARY KEY (player, idx))",
         },
+        {
+            // How many players each narrow band of a board holds, so that a rank is a sum over
+            // the bands above plus a count inside one band, not a count of everyone above.
+            // A band is (sort_key + 2^40) / 16; values stay well inside 2^40.
+            "CREATE TABLE board_bands (board INTEGER NOT NULL, mode INTEGER NOT NULL, band BIGINT NOT NULL, "
+            "players BIGINT NOT NULL, PRIMARY KEY (board, mode, band))",
+            "INSERT INTO board_bands (board, mode, band, players) "
+            "SELECT board, mode, (sort_key + 1099511627776) / 16, COUNT(*) FROM bests "
+            "GROUP BY board, mode, (sort_key + 1099511627776) / 16",
+        },
     };
     return steps;
 }

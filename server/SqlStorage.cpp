@@ -23,10 +23,42 @@ std::int64_t sortKey(int board, std::int64_t value) {
     return board == 3 ? value : -value;
 }
 
-constexpr const char* kUpsertBest =
-    "INSERT INTO bests (board, mode, player, value, sort_key, at) VALUES ($1, $2, $3, $4, $5, $6) "
-    "ON CONFLICT (board, mode, player) DO UPDATE SET value = excluded.value, "
-    "sort_key = excluded.sort_key, at = excluded.at WHERE excluded.sort_key < bests.sort_key";
+constexpr std::int64_t kBandOffset = std::int64_t{1} << 40;
+constexpr std::int64_t kBandWidth = 16;
+
+std::int64_t bandOf(std::int64_t sortKey) {
+    return (sortKey + kBandOffset) / kBandWidth;
+}
+
+void addToBand(SqlSession& s, std::int64_t board, std::int64_t mode, std::int64_t band, std::int64_t delta) {
+    s.query(
+        "INSERT INTO board_bands (board, mode, band, players) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (board, mode, band) DO UPDATE SET players = board_bands.players + excluded.players",
+        {board, mode, band, delta});
+}
+
+/// Raises the player's best on a board when value beats it, keeping the bands' counts.
+void raiseBest(SqlSession& s, std::int64_t board, std::int64_t mode, const std::string& player,
+               std::int64_t value, std::int64_t at) {
+    const std::int64_t key = sortKey(static_cast<int>(board), value);
+    const auto old = s.query("SELECT sort_key FROM bests WHERE board = $1 AND mode = $2 AND player = $3",
+                             {board, mode, player});
+    if (!old.empty()) {
+        const std::int64_t was = number(old[0][0]);
+        if (key >= was) return;
+        s.query(
+            "UPDATE bests SET value = $1, sort_key = $2, at = $3 WHERE board = $4 AND mode = $5 AND player = "
+            "$6",
+            {value, key, at, board, mode, player});
+        if (bandOf(was) == bandOf(key)) return;
+        addToBand(s, board, mode, bandOf(was), -1);
+    } else {
+        s.query(
+            "INSERT INTO bests (board, mode, player, value, sort_key, at) VALUES ($1, $2, $3, $4, $5, $6)",
+            {board, mode, player, value, key, at});
+    }
+    addToBand(s, board, mode, bandOf(key), 1);
+}
 
 constexpr const char* kRunColumns = "SELECT id, player, mode, status, reason, body FROM runs ";
 
@@ -145,6 +177,8 @@ void SqlStorage::verifyRun(const std::string& id, const RunOutcome& outcome) {
         if (rows.empty()) return;
         const std::string player = rows[0][0];
         const std::int64_t mode = number(rows[0][1]);
+        // One player's runs are raised one at a time, also across servers.
+        lockPlayer(s, player);
         s.query("UPDATE runs SET status = 'verified', reason = '', body = '' WHERE id = $1", {id});
         const std::int64_t at = nowMicros();
         for (int board = 0; board < kBoardCount; ++board) {
@@ -153,8 +187,7 @@ void SqlStorage::verifyRun(const std::string& id, const RunOutcome& outcome) {
             if (board == 3 && !outcome.finished) continue;
             const std::int64_t value = outcome.values[board];
             for (std::int64_t m : {mode, static_cast<std::int64_t>(kModeAll)})
-                s.query(kUpsertBest,
-                        {static_cast<std::int64_t>(board), m, player, value, sortKey(board, value), at});
+                raiseBest(s, board, m, player, value, at);
         }
         for (int index : outcome.achievements)
             s.query(
@@ -194,27 +227,31 @@ std::vector<BoardEntry> SqlStorage::around(int board, int mode, const std::strin
             "SELECT sort_key, at FROM bests WHERE board = $1 AND mode = $2 AND player = $3", {b, m, player});
         if (mine.empty()) return;
         const std::int64_t key = number(mine[0][0]), at = number(mine[0][1]);
-        const auto ahead = s.query(
-            "SELECT COUNT(*) FROM bests WHERE board = $1 AND mode = $2 AND "
-            "(sort_key, at, player) < ($3, $4, $5)",
-            {b, m, key, at, player});
-        const std::int64_t rank = 1 + number(ahead[0][0]);
+        // Everyone in the bands above, then those ahead inside the player's own band.
+        const std::int64_t band = bandOf(key);
+        const auto above =
+            s.query("SELECT SUM(players) FROM board_bands WHERE board = $1 AND mode = $2 AND band < $3",
+                    {b, m, band});
+        const auto inBand = s.query(
+            "SELECT COUNT(*) FROM bests WHERE board = $1 AND mode = $2 AND sort_key >= $3 AND "
+            "(sort_key, at, player) < ($4, $5, $6)",
+            {b, m, band * kBandWidth - kBandOffset, key, at, player});
+        const std::int64_t rank = 1 + number(above[0][0]) + number(inBand[0][0]);
         const auto before = static_cast<std::int64_t>((limit - 1) / 2);
-        auto above = s.query(
+        auto ahead = s.query(
             "SELECT b.player, p.name, b.value FROM bests b JOIN players p ON p.id = b.player "
             "WHERE b.board = $1 AND b.mode = $2 AND (b.sort_key, b.at, b.player) < ($3, $4, $5) "
             "ORDER BY b.sort_key DESC, b.at DESC, b.player DESC LIMIT $6",
             {b, m, key, at, player, before});
-        std::reverse(above.begin(), above.end());
-        const auto aboveCount = static_cast<std::int64_t>(above.size());
+        std::reverse(ahead.begin(), ahead.end());
+        const auto aheadCount = static_cast<std::int64_t>(ahead.size());
         const auto below = s.query(
             "SELECT b.player, p.name, b.value FROM bests b JOIN players p ON p.id = b.player "
             "WHERE b.board = $1 AND b.mode = $2 AND (b.sort_key, b.at, b.player) >= ($3, $4, $5) "
             "ORDER BY b.sort_key, b.at, b.player LIMIT $6",
-            {b, m, key, at, player,
-             static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(above.size())});
-        above.insert(above.end(), below.begin(), below.end());
-        out = entriesFrom(above, rank - aboveCount);
+            {b, m, key, at, player, static_cast<std::int64_t>(limit) - aheadCount});
+        ahead.insert(ahead.end(), below.begin(), below.end());
+        out = entriesFrom(ahead, rank - aheadCount);
     });
     return out;
 }
@@ -238,8 +275,7 @@ void SqlStorage::seed(const std::vector<SeedEntry>& entries) {
                 "INSERT INTO players (id, token_hash, name, created) VALUES ($1, $2, $3, $4) "
                 "ON CONFLICT (id) DO NOTHING",
                 {e.player, "seeded:" + e.player, e.name, at});
-            s.query(kUpsertBest, {static_cast<std::int64_t>(e.board), static_cast<std::int64_t>(e.mode),
-                                  e.player, e.value, sortKey(e.board, e.value), at});
+            raiseBest(s, e.board, e.mode, e.player, e.value, at);
         }
     });
 }

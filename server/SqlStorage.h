@@ -29,6 +29,9 @@ protected:
     virtual void transaction(const std::function<void(SqlSession&)>& body) = 0;
     /// Keeps two servers from migrating the same database at once (inside the transaction).
     virtual void lockForMigration(SqlSession&) {}
+    /// Keeps two transactions from raising one player's bests at once (SQLite's transactions
+    /// already take turns).
+    virtual void lockPlayer(SqlSession&, const std::string&) {}
     /// Brings the schema up to date; implementations call it once they are open.
     void migrate();
 };

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     // database.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(1000);
+    // Answers are small: without this a kept-alive connection waits on delayed ACKs (40 ms).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     api.install(server);

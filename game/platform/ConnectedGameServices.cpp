@@ -48,3 +48,17 @@ void ConnectedGameServices::showLeaderboards() {
             ServicesPanel::open(now, ServicesPanel::Page::Leaderboards, content);
         });
 }
+
+void ConnectedGameServices::requestPlayerScores(std::function<void()> answered) {
+    client_.fetchBoards("all", 1, [this, answered = std::move(answered)](auto boards) {
+        if (boards)
+            for (std::size_t b = 0; b < boards->size() && b < serverScores_.size(); ++b)
+                if (const auto& mine = (*boards)[b].mine) serverScores_[b] = static_cast<int>(mine->value);
+        if (answered) answered();
+    });
+}
+
+std::optional<int> ConnectedGameServices::playerScore(int leaderboard) const {
+    if (leaderboard < 0 || leaderboard >= ServicesPanel::kBoards) return std::nullopt;
+    return serverScores_[static_cast<std::size_t>(leaderboard)];
+}

@@ -5,8 +5,10 @@
 // boards tells the run reporter, and the leaderboards view shows the server's boards when the
 // server answers (the local ones, with a line saying so, when it does not).
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,7 +29,14 @@ public:
     const std::set<int>& sessionUnlocks() const { return sessionUnlocks_; }
     ServicesClient& client() { return client_; }
 
+    /// The score request: asks the server for the player's own values on the four boards;
+    /// answered runs on the engine's thread once it has answered (or not).
+    void requestPlayerScores(std::function<void()> answered);
+    /// The player's value on a board as the server last gave it.
+    std::optional<int> playerScore(int leaderboard) const;
+
 private:
     ServicesClient client_;
     std::set<int> sessionUnlocks_;
+    std::array<std::optional<int>, ServicesPanel::kBoards> serverScores_{};
 };

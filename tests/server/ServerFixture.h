@@ -93,6 +93,7 @@ public:
           api_(storage_, pool_, limits) {
         fs::create_directories(dir_ / "replays");
         api_.install(server_);
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }

@@ -122,3 +122,28 @@ TEST(StorageTest, AchievementsAccumulateAndEverythingSurvivesReopening) {
     EXPECT_EQ(s.queuedRuns(10).size(), 1u);
     EXPECT_EQ(s.top(0, kModeAll, 1).at(0).value, 10);
 }
+
+TEST(StorageTest, RanksAroundAPlayerMatchTheirPlaceOnTheWholeBoard) {
+    // Many equal values and values raised later: the counted bands must agree with the order.
+    const fs::path dir = scratchDir("storage-ranks");
+    SqliteStorage s((dir / "db").string());
+    std::vector<SeedEntry> seed;
+    for (int i = 0; i < 300; ++i)
+        seed.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, (i * 7919) % 97});
+    s.seed(seed);
+    std::vector<SeedEntry> raised;
+    for (int i = 0; i < 300; i += 7)
+        raised.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, i % 2 ? 150 : 0});
+    s.seed(raised);
+    for (int board : {0, 3}) {
+        const auto all = s.top(board, 1, 300);
+        ASSERT_EQ(all.size(), 150u);
+        for (std::size_t i = 0; i < all.size(); i += 11) {
+            const auto mine = s.around(board, 1, all[i].player, 1);
+            ASSERT_EQ(mine.size(), 1u);
+            EXPECT_EQ(mine[0].player, all[i].player);
+            EXPECT_EQ(mine[0].rank, static_cast<std::int64_t>(i + 1))
+                << all[i].player << " on board " << board;
+        }
+    }
+}
