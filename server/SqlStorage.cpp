@@ -112,7 +112,7 @@ bool SqlStorage::createPlayer(const PlayerRecord& player) {
 
 std::optional<PlayerRecord> SqlStorage::player(const std::string& id) {
     std::optional<PlayerRecord> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         const auto rows = s.query("SELECT id, token_hash, name FROM players WHERE id = $1", {id});
         if (!rows.empty()) out = PlayerRecord{rows[0][0], rows[0][1], rows[0][2]};
     });
@@ -121,7 +121,7 @@ std::optional<PlayerRecord> SqlStorage::player(const std::string& id) {
 
 std::optional<PlayerRecord> SqlStorage::playerByTokenHash(const std::string& hash) {
     std::optional<PlayerRecord> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         const auto rows = s.query("SELECT id, token_hash, name FROM players WHERE token_hash = $1", {hash});
         if (!rows.empty()) out = PlayerRecord{rows[0][0], rows[0][1], rows[0][2]};
     });
@@ -153,7 +153,7 @@ std::optional<RunRecord> SqlStorage::insertRun(const RunRecord& run) {
 
 std::optional<RunRecord> SqlStorage::run(const std::string& id) {
     std::optional<RunRecord> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         const auto rows = s.query(std::string(kRunColumns) + "WHERE id = $1", {id});
         if (!rows.empty()) out = runFrom(rows[0]);
     });
@@ -162,7 +162,7 @@ std::optional<RunRecord> SqlStorage::run(const std::string& id) {
 
 std::vector<RunRecord> SqlStorage::queuedRuns(std::size_t limit) {
     std::vector<RunRecord> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         for (const SqlRow& row :
              s.query(std::string(kRunColumns) + "WHERE status = 'queued' ORDER BY seq LIMIT $1",
                      {static_cast<std::int64_t>(limit)}))
@@ -206,7 +206,7 @@ void SqlStorage::refuseRun(const std::string& id, const std::string& reason) {
 
 std::vector<BoardEntry> SqlStorage::top(int board, int mode, std::size_t limit) {
     std::vector<BoardEntry> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         out = entriesFrom(
             s.query("SELECT b.player, p.name, b.value FROM bests b JOIN players p ON p.id = b.player "
                     "WHERE b.board = $1 AND b.mode = $2 ORDER BY b.sort_key, b.at, b.player LIMIT $3",
@@ -221,7 +221,7 @@ std::vector<BoardEntry> SqlStorage::around(int board, int mode, const std::strin
                                            std::size_t limit) {
     std::vector<BoardEntry> out;
     if (limit == 0) return out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         const std::int64_t b = board, m = mode;
         const auto mine = s.query(
             "SELECT sort_key, at FROM bests WHERE board = $1 AND mode = $2 AND player = $3", {b, m, player});
@@ -258,7 +258,7 @@ std::vector<BoardEntry> SqlStorage::around(int board, int mode, const std::strin
 
 std::vector<int> SqlStorage::achievements(const std::string& player) {
     std::vector<int> out;
-    transaction([&](SqlSession& s) {
+    read([&](SqlSession& s) {
         for (const SqlRow& row :
              s.query("SELECT idx FROM achievements WHERE player = $1 ORDER BY idx", {player}))
             out.push_back(static_cast<int>(number(row[0])));

@@ -27,6 +27,8 @@ public:
 protected:
     /// Runs body in one transaction, committed when it returns, rolled back when it throws.
     virtual void transaction(const std::function<void(SqlSession&)>& body) = 0;
+    /// The same for statements that only read; a database may run these beside the writes.
+    virtual void read(const std::function<void(SqlSession&)>& body) { transaction(body); }
     /// Keeps two servers from migrating the same database at once (inside the transaction).
     virtual void lockForMigration(SqlSession&) {}
     /// Keeps two transactions from raising one player's bests at once (SQLite's transactions

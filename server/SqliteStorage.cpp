@@ -66,7 +66,16 @@ private:
     }
 };
 
-SqliteStorage::SqliteStorage(const std::string& file) {
+struct SqliteStorage::Reader {
+    sqlite3* db = nullptr;
+    std::unique_ptr<Session> session;
+    ~Reader() {
+        session.reset();
+        sqlite3_close(db);
+    }
+};
+
+SqliteStorage::SqliteStorage(const std::string& file) : file_(file) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -82,7 +91,38 @@ SqliteStorage::SqliteStorage(const std::string& file) {
     migrate();
 }
 
+void SqliteStorage::read(const std::function<void(SqlSession&)>& body) {
+    std::unique_ptr<Reader> reader;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!readers_.empty()) {
+            reader = std::move(readers_.back());
+            readers_.pop_back();
+        }
+    }
+    if (!reader) {
+        reader = std::make_unique<Reader>();
+        if (sqlite3_open_v2(file_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the database " + file_ + " to read");
+        sqlite3_busy_timeout(reader->db, 5000);
+        reader->session = std::make_unique<Session>(reader->db);
+    }
+    Session& session = *reader->session;
+    session.exec("BEGIN");
+    try {
+        body(session);
+        session.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(reader->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(std::move(reader));
+}
+
 SqliteStorage::~SqliteStorage() {
+    readers_.clear();
     session_.reset();
     sqlite3_close(db_);
 }

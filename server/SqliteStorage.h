@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "SqlStorage.h"
 
@@ -17,10 +19,17 @@ public:
 
 protected:
     void transaction(const std::function<void(SqlSession&)>& body) override;
+    /// Reads run on their own connections: with the write-ahead log they see the last commit
+    /// and never wait for a write in progress.
+    void read(const std::function<void(SqlSession&)>& body) override;
 
 private:
     class Session;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Session> session_;
+    struct Reader;
+    std::string file_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Reader>> readers_;
 };
