@@ -85,7 +85,7 @@ bool checkInputs(const std::string& inputs, std::uint64_t seed, std::string& err
                 return error = at + "bad count", false;
             if (verb == "wait") n = static_cast<std::uint64_t>(std::min(seconds, 1e9) * 60.0 + 0.5);
             if (n > RunRequest::kMaxFrames || (frames += n) > RunRequest::kMaxFrames)
-                return error = "inputs run longer than 30 minutes of play", false;
+                return error = "inputs run longer than two hours of play", false;
         } else if (verb == "down" || verb == "move" || verb == "up") {
             if (!args(2, 3) || !numbers(1, 4)) return false;
         } else if (verb == "tap") {

@@ -40,6 +40,7 @@ struct RunRequest {
     /// 0-2 for "easy", "medium", "hard", 3 for "all"; -1 otherwise.
     static int modeFromName(const std::string& name);
 
-    /// Longest run a replay plays, in frames of 1/60 s (30 minutes, as the headless game).
-    static constexpr std::uint64_t kMaxFrames = 30ull * 60 * 60;
+    /// Longest session a replay plays, in frames of 1/60 s: two hours (a run is replayed from
+    /// the start of the session it was played in, which may hold several games).
+    static constexpr std::uint64_t kMaxFrames = 2ull * 60 * 60 * 60;
 };

@@ -97,12 +97,18 @@ Load runLoad(const std::vector<int>& ports, const std::vector<json>& recorded, i
     return load;
 }
 
-/// Waits until every run is decided; the count verified.
-std::size_t waitDecided(const std::vector<std::pair<int, std::string>>& runs) {
-    std::size_t verified = 0;
+/// Waits until every run is decided, or until the deadline; the counts verified and still
+/// undecided.
+std::pair<std::size_t, std::size_t> waitDecided(const std::vector<std::pair<int, std::string>>& runs,
+                                                Clock::time_point deadline) {
+    std::size_t verified = 0, undecided = 0;
     for (const auto& [port, id] : runs) {
         httplib::Client client("127.0.0.1", port);
         for (;;) {
+            if (Clock::now() > deadline) {
+                ++undecided;
+                break;
+            }
             const auto res = client.Get("/v1/runs/" + id);
             const json doc = res ? json::parse(res->body, nullptr, false) : json();
             const std::string status = doc.is_object() ? doc.value("status", "") : "";
@@ -111,7 +117,7 @@ std::size_t waitDecided(const std::vector<std::pair<int, std::string>>& runs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    return verified;
+    return {verified, undecided};
 }
 
 void scenario(const std::string& name, const fs::path& dir, const std::string& db, int servers,
@@ -132,13 +138,14 @@ void scenario(const std::string& name, const fs::path& dir, const std::string& d
     const auto t0 = Clock::now();
     const Load load = runLoad(ports, recorded, seconds, clients,
                               "bench-" + std::to_string(servers) + "-" + Secrets::randomHex(4));
-    const std::size_t verified = waitDecided(load.runs);
+    // The queue left at the end of the load is replayed too, for at most two more minutes.
+    const auto [verified, undecided] = waitDecided(load.runs, Clock::now() + std::chrono::seconds(120));
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("  %s: %d clients, %d s: %s\n", name.c_str(), clients, seconds,
                 line("submissions", load.submissions).c_str());
     std::printf("  %s: %s\n", name.c_str(), line("board queries", load.queries).c_str());
-    std::printf("  %s: %zu runs verified in %.1f s: %.1f runs verified/s\n", name.c_str(), verified, took,
-                static_cast<double>(verified) / took);
+    std::printf("  %s: %zu runs verified in %.1f s (%zu still queued): %.1f runs verified/s\n", name.c_str(),
+                verified, took, undecided, static_cast<double>(verified) / took);
 }
 
 }  // namespace
