@@ -9,6 +9,10 @@
 #include <string>
 
 #include "Records.h"
+
+#ifndef REDHOOD_REPLAY_MEMORY_MIB
+#define REDHOOD_REPLAY_MEMORY_MIB 1024
+#endif
 #include "RunRequest.h"
 
 struct Verdict {
@@ -23,7 +27,7 @@ public:
     struct Limits {
         std::chrono::milliseconds time{20000};
         /// Address space of a replay, 0 for no limit (sanitizer builds need far more).
-        std::size_t memoryBytes = std::size_t{1} << 30;
+        std::size_t memoryBytes = std::size_t{REDHOOD_REPLAY_MEMORY_MIB} << 20;
     };
 
     /// game: the redhood binary; version: the game version it is; scratch: a folder for the

@@ -40,7 +40,9 @@ std::string ServerOptions::usage() {
            "  --game PATH            the redhood binary that replays runs (default: the one built\n"
            "                         beside the server)\n"
            "  --replay-timeout S     longest a replay may take, in seconds (default 20)\n"
-           "  --replay-memory MIB    address space of a replay, 0 for no limit (default 1024)\n"
+           "  --replay-memory MIB    address space of a replay, 0 for no limit (default " +
+           std::to_string(REDHOOD_REPLAY_MEMORY_MIB) +
+           ")\n"
            "  --rate-limit N         runs a player may send a minute (default 60, bursts of 30)\n"
            "  --help                 this text\n";
 }

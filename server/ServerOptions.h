@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ReplayVerifier.h"
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;
@@ -14,7 +16,7 @@ struct ServerOptions {
     std::size_t workers = 0;
     std::string game;
     double replayTimeoutSeconds = 20;
-    std::size_t replayMemoryMiB = 1024;
+    std::size_t replayMemoryMiB = REDHOOD_REPLAY_MEMORY_MIB;
     double runsPerMinute = 60;
     bool help = false;
 
