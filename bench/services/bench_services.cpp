@@ -1,9 +1,10 @@
 // Load on redhood-services over loopback: CLIENTS concurrent players each submitting whole
 // hard-mode runs (recorded by the game's bot) and querying boards for SECONDS, against SQLite,
-// PostgreSQL, and two server processes on one PostgreSQL. Prints submissions and board queries
-// (p50/p99), and runs verified per second (from the first submission until every run
-// submitted is decided). Then: replays per second on one worker (one core), and board queries
-// on a board of 1,000,000 players seeded through the storage interface.
+// PostgreSQL, and two server processes on one PostgreSQL. Each client waits for its run's
+// verdict (POST /v1/runs?wait=30) before the next, so the queue stays bounded. Prints
+// submissions (sent to verdict) and board queries (p50/p99), and runs verified per second
+// (from the first submission until every run submitted is decided). Then: replays per second on one worker
+// (one core), and board queries on a board of 1,000,000 players seeded through the storage interface.
 //
 //   bench_services [SECONDS [CLIENTS]]      (default 30 s, 32 clients)
 
@@ -78,7 +79,9 @@ Load runLoad(const std::vector<int>& ports, const std::vector<json>& recorded, i
                 body["run"] = tag + "-" + std::to_string(c) + "-" + std::to_string(i);
                 const std::string text = body.dump();
                 auto t0 = Clock::now();
-                const auto sent = client.Post("/v1/runs", auth, text, "application/json");
+                // Each client waits for its run's verdict before the next: the queue cannot grow
+                // past the clients, and the latency is from sending to the verdict.
+                const auto sent = client.Post("/v1/runs?wait=30", auth, text, "application/json");
                 subs.push_back(ms(Clock::now() - t0));
                 if (sent && (sent->status == 202 || sent->status == 200)) ids.emplace_back(port, body["run"]);
                 t0 = Clock::now();
@@ -97,6 +100,11 @@ Load runLoad(const std::vector<int>& ports, const std::vector<json>& recorded, i
     return load;
 }
 
+std::string& firstRefusal() {
+    static std::string reason;
+    return reason;
+}
+
 /// Waits until every run is decided, or until the deadline; the counts verified and still
 /// undecided.
 std::pair<std::size_t, std::size_t> waitDecided(const std::vector<std::pair<int, std::string>>& runs,
@@ -113,6 +121,7 @@ std::pair<std::size_t, std::size_t> waitDecided(const std::vector<std::pair<int,
             const json doc = res ? json::parse(res->body, nullptr, false) : json();
             const std::string status = doc.is_object() ? doc.value("status", "") : "";
             if (status == "verified") ++verified;
+            if (status == "refused" && firstRefusal().empty()) firstRefusal() = doc.value("reason", "");
             if (status == "verified" || status == "refused") break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -138,14 +147,17 @@ void scenario(const std::string& name, const fs::path& dir, const std::string& d
     const auto t0 = Clock::now();
     const Load load = runLoad(ports, recorded, seconds, clients,
                               "bench-" + std::to_string(servers) + "-" + Secrets::randomHex(4));
-    // The queue left at the end of the load is replayed too, for at most two more minutes.
-    const auto [verified, undecided] = waitDecided(load.runs, Clock::now() + std::chrono::seconds(120));
+    // Anything still queued (a client that gave up waiting) gets at most one more minute.
+    const auto [verified, undecided] = waitDecided(load.runs, Clock::now() + std::chrono::seconds(60));
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("  %s: %d clients, %d s: %s\n", name.c_str(), clients, seconds,
-                line("submissions", load.submissions).c_str());
+                line("submissions answered with their verdict", load.submissions).c_str());
     std::printf("  %s: %s\n", name.c_str(), line("board queries", load.queries).c_str());
     std::printf("  %s: %zu runs verified in %.1f s (%zu still queued): %.1f runs verified/s\n", name.c_str(),
                 verified, took, undecided, static_cast<double>(verified) / took);
+    if (!firstRefusal().empty())
+        std::printf("  %s: a run was refused: %s\n", name.c_str(), firstRefusal().c_str());
+    firstRefusal().clear();
 }
 
 }  // namespace
