@@ -12,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Files.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
 #include "app/GameData.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include <engine/Engine.h>
+#include <engine/Runtime.h>
 
 #include "app/GameData.h"
 #include "automation/StateDump.h"

@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "platform/NativeCallbacks.h"
 
 ScriptRunner::ScriptRunner(ScriptSource& source, std::string sourceName, Hooks hooks, std::ostream& out,

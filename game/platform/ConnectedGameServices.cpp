@@ -1,5 +1,9 @@
 #include "platform/ConnectedGameServices.h"
 
+#include <engine/Ref.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
+
 ConnectedGameServices::ConnectedGameServices(const std::string& databasePath, const std::string& url,
                                              engine::Settings& store)
     : LocalGameServices(databasePath), client_(url, store) {}

@@ -1,6 +1,6 @@
 #include "platform/HostActivity.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
 
 #include "platform/ConnectedGameServices.h"
 #include "platform/LocalGameServices.h"

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Settings.h>
 
 using nlohmann::json;
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
 
 class ServicesPanel : public engine::Layer {
 public:
