@@ -12,6 +12,7 @@
 #include <engine/Settings.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -156,6 +157,9 @@ Verdict ReplayVerifier::verify(const RunRequest& run) const {
     std::vector<std::string> env = {"HOME=" + dir.path.string(), "XDG_DATA_HOME=" + dir.path.string(),
                                     "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
     if (!run.videoAds) env.push_back("REDHOOD_VIDEO_ADS=off");
+    // A sanitized build's settings (where reports go, what ends a process) hold for its replays.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     const Child child = runBounded({game_, "--headless", "--script", script, "--data-dir", data}, env,
                                    dir.path.string(), limits_);
     if (child.timedOut) {
