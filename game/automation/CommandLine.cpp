@@ -56,7 +56,8 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen] [--services URL]\n";
+           "               [--window WxH] [--fullscreen] [--renderer auto|software|gl]\n"
+           "               [--services URL]\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -112,6 +113,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
          [&](const std::string& v) {
              const std::string bad = ServicesClient::checkUrl(v);
              return bad.empty() ? (o.services = v, std::string()) : bad;
+         }},
+        {"--renderer",
+         [&](const std::string& v) {
+             return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")
+                                                                : "needs auto, software or gl";
          }},
         {"--window",
          [&](const std::string& v) {
