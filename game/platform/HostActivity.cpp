@@ -65,9 +65,10 @@ void HostActivity::defineDesktopMethods() {
         if (exitHandler) exitHandler();
         return 0;
     });
-    // The desktop has the scores at hand, so the answer is ready by the next frame.
+    // The scores are at hand, so the answer comes back as the platform's calls do, ready by
+    // the next frame.
     define("requestScoreFromLeaderboard", "()V", [](std::int32_t) {
-        NativeCallbacks::callCppCallback();
+        engine::Runtime::instance().host().callFromPlatform([] { NativeCallbacks::callCppCallback(); });
         return 0;
     });
     define("collectScore", "()I", [this](std::int32_t) {

@@ -13,11 +13,21 @@
 #include "engine/NullBackends.h"
 #include "render/DeferredDecodeRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include "BrowserPage.h"
+#include "engine/Settings.h"
+#endif
+
 namespace engine::sdl {
 namespace {
 
 constexpr const char* kTag = "host";
 constexpr int kMaxCatchUpSteps = 6;
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 double nowSeconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -54,8 +64,16 @@ struct DesktopHost::Impl {
     bool quit = false;
     bool background = false;
     bool fullscreen = false;
+#ifdef __EMSCRIPTEN__
+    std::function<bool(std::uint64_t frame)> beforeStep;
+    /// What each of the page's animation frames runs.
+    std::function<void()> pageFrame;
+    void runPageFrame();
+#endif
 
-    AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
+    AudioEngine* audio() {
+        return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio;
+    }
     /// The renderer the runtime draws with.
     Renderer* installed() const {
         return deferred ? static_cast<Renderer*>(deferred.get()) : static_cast<Renderer*>(renderer.get());
@@ -89,6 +107,9 @@ DesktopHost::~DesktopHost() {
     if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
     rt.setAudio(nullptr);
     rt.setHost(nullptr);
+#ifdef __EMSCRIPTEN__
+    Settings::instance().setAfterCommit(nullptr);
+#endif
     impl_->close();
 }
 
@@ -122,6 +143,10 @@ bool DesktopHost::init(const DesktopOptions& options) {
     rt.setAudio(m.audio());
     rt.setHost(this);
     rt.setDrawEnabled(!options.headless);
+#ifdef __EMSCRIPTEN__
+    // A page's saved files live in memory until copied on to the browser's lasting storage.
+    Settings::instance().setAfterCommit([](const std::string&) { BrowserPage::keepFiles(); });
+#endif
     m.initialised = true;
     return true;
 }
@@ -225,6 +250,13 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
 
     m.pacer = FramePacer(rt.frameInterval(), kMaxCatchUpSteps);
     m.pacer.reset(nowSeconds());
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames drive the same steps; this does not come back.
+    m.beforeStep = beforeStep;
+    m.pageFrame = [&m] { m.runPageFrame(); };
+    BrowserPage::runFrames(m.pageFrame);
+    return 0;
+#endif
     while (!m.quit) {
         SDL_Event e;
         // In the background the loop is stopped: wait for the window to come back instead of
@@ -256,6 +288,31 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// One animation frame: the steps due since the last (at most the catch-up cap), the last drawn.
+void DesktopHost::Impl::runPageFrame() {
+    Impl& m = *this;
+    Runtime& rt = Runtime::instance();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) m.handleEvent(e);
+    // Stopped in the background: the time away is not caught up.
+    if (m.background && !rt.isLoopRunning()) m.pacer.reset(nowSeconds());
+    const int steps = m.quit ? 0 : m.pacer.advance(nowSeconds());
+    const bool drawing = rt.isDrawEnabled();
+    for (int i = 0; i < steps && !m.quit; ++i) {
+        rt.setDrawEnabled(drawing && i == steps - 1);
+        if (m.beforeStep && !m.beforeStep(rt.frameCount())) {
+            m.quit = true;
+            break;
+        }
+        rt.stepFrame();
+    }
+    rt.setDrawEnabled(drawing);
+    if (steps > 0) m.renderer->present();
+    if (m.quit) BrowserPage::stopFrames();
+}
+#endif
+
 void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
     Impl& m = *this;
     switch (e.type) {
@@ -269,11 +326,19 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    enterBackground();
+                    // A page keeps playing when another window takes the keyboard; it goes to
+                    // the background when it is hidden (another tab, the phone locked).
+                    if (!kInBrowser) enterBackground();
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    enterForeground();
+                    if (!kInBrowser) enterForeground();
+                    return;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (kInBrowser) enterBackground();
+                    return;
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (kInBrowser) enterForeground();
                     return;
                 case SDL_WINDOWEVENT_CLOSE:
                     m.quit = true;
@@ -352,6 +417,14 @@ void DesktopHost::messageBox(const std::string& text, const std::string& title) 
     Impl& m = *impl_;
     Log::write(LogPriority::Info, kTag, "message box \"" + title + "\": " + text);
     if (m.window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m.window);
+}
+
+void DesktopHost::callFromPlatform(std::function<void()> fn) {
+#ifdef __EMSCRIPTEN__
+    BrowserPage::later(std::move(fn));
+#else
+    Host::callFromPlatform(std::move(fn));
+#endif
 }
 
 bool DesktopHost::openURL(const std::string& url) {

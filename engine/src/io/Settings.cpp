@@ -115,6 +115,9 @@ struct Settings::Impl {
     std::map<std::string, std::optional<Value>> pending;
     /// A write failure has been reported and not yet recovered from (one warning per spell).
     bool failing = false;
+    /// Lasting storage has failed since open (told once).
+    bool notKept = false;
+    std::function<void(const std::string&)> afterCommit;
     std::vector<std::string> warnings;
 
     void warn(std::string text) {
@@ -354,6 +357,7 @@ struct Settings::Impl {
             Log::write(LogPriority::Info, kTag, "settings saved again to " + path);
         }
         pending.clear();
+        if (afterCommit) afterCommit(path);
         return true;
     }
 
@@ -377,6 +381,7 @@ struct Settings::Impl {
         values.clear();
         pending.clear();
         failing = false;
+        notKept = false;
     }
 
     const Value* find(const std::string& key) const {
@@ -405,6 +410,19 @@ bool Settings::open(const std::string& path) {
 void Settings::close() {
     std::lock_guard lock(impl_->mutex);
     impl_->close();
+}
+
+void Settings::setAfterCommit(std::function<void(const std::string& path)> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->afterCommit = std::move(hook);
+}
+
+void Settings::reportNotKept(const std::string& why) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->notKept) return;
+    impl_->notKept = true;
+    impl_->warn("cannot keep settings in lasting storage (" + why +
+                "); changes last only until the page is closed");
 }
 
 bool Settings::isMemoryOnly() const {
