@@ -2,7 +2,18 @@
 // lasting storage (IndexedDB), sound after the first touch, and window.redhood for tests and
 // curious players.
 
-Module['arguments'] = Module['arguments'] || ['--data-dir', '/saved'];
+// The saved data lives in /saved. A few of the game's options can come from the page's address
+// for the curious and for benchmarks: ?autoplay&seed=1&level=5&mode=hard&verbose.
+Module['arguments'] = Module['arguments'] || (function () {
+  var args = ['--data-dir', '/saved'];
+  var allowed = { autoplay: false, verbose: false, seed: true, level: true, mode: true };
+  new URLSearchParams(location.search).forEach(function (value, key) {
+    if (!(key in allowed)) return;
+    args.push('--' + key);
+    if (allowed[key]) args.push(value);
+  });
+  return args;
+})();
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['postRun'] = [].concat(Module['postRun'] || []);
 

@@ -38,7 +38,6 @@ async function toMenu() {
 
 try {
   await toMenu();
-  // The menu's buttons slide in; the screenshot is of the settled menu.
   await phone.sleep(3000);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas'), b = c.getBoundingClientRect();
@@ -48,10 +47,12 @@ try {
     'the canvas keeps the portrait aspect within the page', JSON.stringify(canvas));
   check(canvas.w >= canvas.cssW * 2.9 && canvas.scrollW <= 390 && canvas.scrollH <= 844,
     'the canvas is drawn at the screen\'s density and the page does not scroll', `${canvas.w} x ${canvas.h} px`);
+
+  // The title card gives way to the menu's buttons; the screenshot is of the settled menu.
+  await phone.sleep(6000);
   await page.screenshot({ path: path.join(outDir, 'menu.png') });
 
   // START, EASY, then a touch on the path starts level 1.
-  await phone.sleep(6000);
   await phone.touch(page, cdp, places.start.x, places.start.y);
   await phone.sleep(1500);
   await phone.touch(page, cdp, places.easy.x, places.easy.y);
