@@ -71,6 +71,14 @@ const server = http.createServer((req, res) => {
   res.writeHead(200, headers);
   res.end(req.method === 'HEAD' ? undefined : body);
 });
+// Everything is compressed before the first request, so no page load waits for it.
+for (const name of fs.readdirSync(root)) {
+  const file = path.join(root, name);
+  const stat = fs.statSync(file);
+  if (!stat.isFile()) continue;
+  compressed(file, stat, 'br');
+  compressed(file, stat, 'gzip');
+}
 server.listen(port, '127.0.0.1', () => {
   console.log(`serving http://127.0.0.1:${server.address().port}/ from ${root}`);
 });
