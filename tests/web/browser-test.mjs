@@ -88,6 +88,24 @@ try {
       d ? `Perfect ${d.data.Perfect}, Good ${d.data.Good}, Miss ${d.data.Miss}` : 'no judgement');
   }
 
+  // A hidden page (another tab, the phone locked) is the game in the background: no time
+  // passes until it shows again.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await phone.sleep(300);
+  const hiddenAt = (await phone.dump(page)).time;
+  await phone.sleep(1000);
+  const stillAt = (await phone.dump(page)).time;
+  await setHidden(false);
+  await phone.sleep(1000);
+  const shownAt = (await phone.dump(page)).time;
+  check(stillAt - hiddenAt < 0.05 && shownAt - stillAt > 0.5, 'a hidden page stops the game and a shown one goes on',
+    `game time ${hiddenAt} -> ${stillAt} hidden, ${shownAt} shown`);
+
   // The music setting, changed on the menu, is there after a reload.
   await toMenu();
   await phone.sleep(9000);
