@@ -297,7 +297,8 @@ void DesktopHost::Impl::runPageFrame() {
     while (SDL_PollEvent(&e)) m.handleEvent(e);
     // Stopped in the background: the time away is not caught up.
     if (m.background && !rt.isLoopRunning()) m.pacer.reset(nowSeconds());
-    const int steps = m.quit ? 0 : m.pacer.advance(nowSeconds());
+    // A frame a little early still runs its step, so frames about a step apart run one each.
+    const int steps = m.quit ? 0 : m.pacer.advance(nowSeconds(), rt.frameInterval() / 4);
     const bool drawing = rt.isDrawEnabled();
     for (int i = 0; i < steps && !m.quit; ++i) {
         rt.setDrawEnabled(drawing && i == steps - 1);
