@@ -43,7 +43,7 @@ Module['postRun'] = [].concat(Module['postRun'] || []);
 
   // After each saved write: the whole folder is copied on; writes while a copy runs are copied
   // by one more after it.
-  Module['redhoodKeepFiles'] = function () {
+  Module['keepSavedFiles'] = function () {
     if (copying) {
       again = true;
       return;
@@ -54,7 +54,7 @@ Module['postRun'] = [].concat(Module['postRun'] || []);
       if (err) notKept('cannot write the saved data: ' + (err.message || err));
       if (again) {
         again = false;
-        Module['redhoodKeepFiles']();
+        Module['keepSavedFiles']();
         return;
       }
       var done = waiting;
@@ -65,7 +65,7 @@ Module['postRun'] = [].concat(Module['postRun'] || []);
 
   // A hidden page may never come back (the tab closed, the phone's browser stopped).
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden' && Module['calledRun']) Module['redhoodKeepFiles']();
+    if (document.visibilityState === 'hidden' && Module['calledRun']) Module['keepSavedFiles']();
   });
 
   // Browsers let a page make sound only after a gesture.

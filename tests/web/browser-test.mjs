@@ -63,30 +63,40 @@ try {
   check(true, 'a touch starts the countdown and play');
   await page.screenshot({ path: path.join(outDir, 'level1.png') });
 
-  // A walker over a target, touched: judged Perfect or Good.
+  // A walker over a target, touched: judged Perfect or Good. The walker is caught as it comes
+  // onto the target, so the touch lands while it is over it even when the machine is slow to
+  // pass the touch on; a walker missed all the same is followed by another, three at most.
   const judged = (s) => s.data.Perfect + s.data.Good;
-  const before = judged(d);
-  const over = await page.evaluate(async () => {
-    const end = performance.now() + 40000;
-    while (performance.now() < end) {
-      const s = window.redhood.dump();
-      if (s.hud && s.level && s.hud.state === 'playing') {
-        for (const c of s.level.characters) {
-          if (c.dead || !['Wolf', 'Fox', 'Bat'].includes(c.kind)) continue;
-          const i = s.hud.targets.findIndex((t) => Math.abs(t.x - c.x) < t.w / 2 && Math.abs(c.screenY - t.y) < t.h * 0.2);
-          if (i >= 0) return { lane: i, kind: c.kind, target: s.hud.targets[i] };
+  const targets = [];
+  for (const t of d.hud.targets) targets.push(await phone.toPage(page, t.x, t.y));
+  let result = null;
+  for (let attempt = 1; attempt <= 3 && !result; attempt++) {
+    const before = await phone.dump(page);
+    const over = await page.evaluate(async () => {
+      const end = performance.now() + 40000;
+      while (performance.now() < end) {
+        const s = window.redhood.dump();
+        if (s.hud && s.level && s.hud.state === 'playing') {
+          for (const c of s.level.characters) {
+            if (c.dead || !['Wolf', 'Fox', 'Bat'].includes(c.kind)) continue;
+            const i = s.hud.targets.findIndex((t) => Math.abs(t.x - c.x) < t.w / 2 && c.screenY - t.y < c.h * 0.45 && c.screenY - t.y > -c.h * 0.1);
+            if (i >= 0) return { lane: i, kind: c.kind };
+          }
         }
+        await new Promise((r) => requestAnimationFrame(r));
       }
-      await new Promise((r) => requestAnimationFrame(r));
-    }
-    return null;
-  });
-  if (check(over !== null, 'a walker reaches a target', over ? `${over.kind} in lane ${over.lane}` : 'none in 40 s')) {
-    await phone.touch(page, cdp, over.target.x, over.target.y, 30);
-    d = await phone.waitFor(page, 'the judgement', (s) => judged(s) > before || s.data.Miss > d.data.Miss, 5).catch(() => null);
-    check(d && judged(d) > before, 'the touched target is judged Perfect or Good',
-      d ? `Perfect ${d.data.Perfect}, Good ${d.data.Good}, Miss ${d.data.Miss}` : 'no judgement');
+      return null;
+    });
+    if (!check(over !== null, `a walker reaches a target (try ${attempt})`, over ? `${over.kind} in lane ${over.lane}` : 'none in 40 s')) break;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...targets[over.lane], id: 1 }] });
+    await phone.sleep(30);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const after = await phone.waitFor(page, 'the judgement', (s) => judged(s) > judged(before) || s.data.Miss > before.data.Miss, 5).catch(() => null);
+    if (after && judged(after) > judged(before)) result = after;
+    else console.log(`  try ${attempt}: ${after ? 'judged a miss' : 'not judged'}; the next walker`);
   }
+  check(result !== null, 'the touched target is judged Perfect or Good',
+    result ? `Perfect ${result.data.Perfect}, Good ${result.data.Good}, Miss ${result.data.Miss}` : 'three walkers missed');
 
   // A hidden page (another tab, the phone locked) is the game in the background: no time
   // passes until it shows again.

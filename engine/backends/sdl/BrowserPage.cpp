@@ -34,9 +34,9 @@ void BrowserPage::later(std::function<void()> fn) {
 }
 
 void BrowserPage::keepFiles() {
-    // The page's script mounts the folder and knows how to copy it (web/pre.js).
+    // The page mounts the folder and knows how to copy it.
     EM_ASM({
-        if (Module.redhoodKeepFiles) Module.redhoodKeepFiles();
+        if (Module.keepSavedFiles) Module.keepSavedFiles();
     });
 }
 

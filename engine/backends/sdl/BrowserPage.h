@@ -20,9 +20,9 @@ public:
     static void stopFrames();
     /// Runs fn from a browser timer, after the code running now and before the next frame.
     static void later(std::function<void()> fn);
-    /// Copies the files under the page's saved-data folder to lasting storage; writes that
-    /// come while a copy runs are copied after it. A failure is handed to the page's
-    /// redhood_storage_not_kept.
+    /// Asks the page's script (its Module.keepSavedFiles) to copy the saved-data folder on to
+    /// lasting storage; the page copies writes that come meanwhile after it, and tells the
+    /// application of a failure itself.
     static void keepFiles();
 };
 
