@@ -11,7 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Files.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
 #include "app/GameData.h"
@@ -30,6 +32,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <engine/Settings.h>
 
 #include "app/SavedDataNotice.h"
 #include "automation/ScriptQueue.h"

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include <engine/Files.h>
+#include <engine/Settings.h>
+#include <engine/SpriteFrameCache.h>
+
 #include "app/GameData.h"
 #include "app/SavedDataNotice.h"
 #include "characters/Helper.h"

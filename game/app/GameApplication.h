@@ -5,7 +5,8 @@
 // the first scene. Going to the background freezes the frame loop and pauses the music;
 // coming back restarts both. It has no data of its own.
 
-#include <engine/Engine.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 class GameApplication : public engine::Application {
 public:

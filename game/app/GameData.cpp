@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include <engine/Engine.h>
+#include <engine/Settings.h>
 
 #include "app/SavedDataNotice.h"
 #include "characters/Bat.h"

@@ -1,6 +1,7 @@
 #include "app/SavedDataNotice.h"
 
-#include <engine/Engine.h>
+#include <engine/Runtime.h>
+#include <engine/Settings.h>
 
 bool SavedDataNotice::told_ = false;
 

@@ -1,5 +1,7 @@
 #include "automation/Autoplay.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "automation/HudProbe.h"
 #include "characters/Ally.h"

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include <engine/Engine.h>
+#include <engine/Math.h>
 
 class BaseGameScene;
 

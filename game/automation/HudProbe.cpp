@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include <engine/Runtime.h>
+#include <engine/SpriteFrameCache.h>
+
 #include "automation/JsonWriter.h"
 #include "hud/HUD.h"
 

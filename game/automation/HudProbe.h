@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
 
 class HUD;
 class JsonWriter;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Input.h>
+#include <engine/Runtime.h>
 
 class InputRecorder {
 public:

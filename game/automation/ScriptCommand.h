@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Input.h>
 
 struct ScriptCommand {
     enum class Kind {

@@ -1,5 +1,8 @@
 #include "automation/ScriptRunner.h"
 
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "platform/NativeCallbacks.h"
 
 ScriptRunner::ScriptRunner(ScriptSource& source, std::string sourceName, Hooks hooks, std::ostream& out,

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Math.h>
 
 #include "automation/ScriptSource.h"
 

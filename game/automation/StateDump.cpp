@@ -1,12 +1,14 @@
 #include "automation/StateDump.h"
 
 #include <cxxabi.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 #include <utility>
+
+#include <engine/Log.h>
+#include <engine/Runtime.h>
 
 #include "app/GameData.h"
 #include "automation/HudProbe.h"

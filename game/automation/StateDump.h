@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Node.h>
 
 class BaseGameScene;
 class JsonWriter;

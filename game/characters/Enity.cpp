@@ -1,6 +1,10 @@
 #include "characters/Enity.h"
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Math.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+#include <engine/Sprite.h>
 
 void Enity::initOptions() {
     deathFlag = false;

@@ -3,7 +3,7 @@
 // A character's per-frame update runs exactly while it is in the running scene; its state
 // (how it looks) is chosen only through walk(), stop() and death().
 
-#include <engine/Engine.h>
+#include <engine/Sprite.h>
 
 class Enity : public engine::Sprite {
 public:

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <engine/Runtime.h>
+#include <engine/SpriteFrameCache.h>
+
 #include "characters/Death.h"
 #include "characters/Stop.h"
 #include "characters/Walk.h"

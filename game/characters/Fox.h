@@ -3,7 +3,10 @@
 
 #include <memory>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/SpriteFrame.h>
 
 #include "characters/Enemy.h"
 #include "characters/StateMachine.h"

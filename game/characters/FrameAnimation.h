@@ -3,7 +3,11 @@
 
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
+#include <engine/SpriteFrame.h>
+#include <engine/SpriteFrameCache.h>
 
 /// One pass over frames at delay seconds a frame; null when there is no frame to show.
 inline engine::Animate* makeFrameAnimation(const engine::RefVector<engine::SpriteFrame>& frames,

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <engine/Log.h>
+
 #include "app/GameData.h"
 #include "platform/Platform.h"
 

@@ -6,9 +6,14 @@
 
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
+#include <engine/ParticleSystem.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
 
-#include "hud/NumberAlignment.h"
+#include "characters/NumberAlignment.h"
 #include "platform/AdEventListener.h"
 
 class Helper : public engine::Node, public AdEventListener {

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/SpriteFrameCache.h>
+
 #include "characters/Death.h"
 #include "characters/Idle.h"
 #include "characters/Walk.h"

@@ -4,7 +4,10 @@
 
 #include <memory>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/SpriteFrame.h>
 
 #include "characters/Enity.h"
 #include "characters/StateMachine.h"

@@ -9,7 +9,7 @@ template <class entity_type>
 class StateMachine {
 public:
     /// The owner is not owned; it owns the machine.
-    explicit StateMachine(Enity* owner) : owner(owner) {}
+    explicit StateMachine(Enity* entity) : owner(entity) {}
     virtual ~StateMachine() = default;
     StateMachine(const StateMachine&) = delete;
     StateMachine& operator=(const StateMachine&) = delete;

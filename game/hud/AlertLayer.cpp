@@ -1,5 +1,9 @@
 #include "hud/AlertLayer.h"
 
+#include <engine/Runtime.h>
+
+#include "app/Layout.h"
+
 AlertLayer* AlertLayer::create(engine::Node* parent) {
     auto* self = engine::make<AlertLayer>();
     if (!self->initWithFile("shan.png")) return nullptr;
@@ -13,8 +17,7 @@ void AlertLayer::initOptions() {
     setCascadeOpacityEnabled(true);
     setOpacity(0);
     setPosition(0.5f * screen.width, 0.5f * screen.height);
-    const engine::Size own = getContentSize();
-    if (own.width > 0 && own.height > 0) setScale(screen.width / own.width, screen.height / own.height);
+    Layout::fit(this, screen.width, screen.height);
 }
 
 void AlertLayer::show() {

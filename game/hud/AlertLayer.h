@@ -2,7 +2,9 @@
 // The full-screen red flash the status bar shows when the girl loses life. Invisible
 // between flashes; a new flash cuts a running one short and rises again from where it is.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class AlertLayer : public engine::Sprite {
 public:

@@ -3,7 +3,10 @@
 // no combo: shown from the first frame with one, and hidden again one frame after it falls
 // to 0 (the digits go at once, the caption a frame later).
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
 
 class ComboView : public engine::Node {
 public:

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <engine/Runtime.h>
+#include <engine/SpriteFrameCache.h>
+
 #include "services/LanterraAudioPlayer.h"
 
 CountdownView* CountdownView::create(engine::Node* layer) {

@@ -3,7 +3,11 @@
 // 0.88 s apart, cut off at 3 s by a 0.25 s zoom and fade, after which the view removes
 // itself (3.25 s after show()).
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
+#include <engine/SpriteFrame.h>
 
 class CountdownView : public engine::Sprite {
 public:

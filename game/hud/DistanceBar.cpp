@@ -1,5 +1,7 @@
 #include "hud/DistanceBar.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 
 DistanceBar* DistanceBar::create(engine::Node* layer) {

@@ -2,7 +2,9 @@
 // The level's progress: a vertical bar on the right edge whose small head of the girl climbs
 // from its bottom to its top in the time the level's scroll takes.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class DistanceBar : public engine::Sprite {
 public:

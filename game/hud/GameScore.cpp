@@ -1,5 +1,7 @@
 #include "hud/GameScore.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "characters/Helper.h"
 

@@ -2,7 +2,10 @@
 // The running score at the top of the screen: digit sprites right of the "scoreMc.png"
 // caption, rebuilt only when GameData::totalScore has changed. A score of 0 shows no digits.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Sprite.h>
 
 class GameScore : public engine::Node {
 public:

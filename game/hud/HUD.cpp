@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
 #include "characters/RedHood.h"
 #include "hud/ComboView.h"
@@ -15,13 +20,6 @@
 #include "hud/StatusBar.h"
 #include "hud/WinGameView.h"
 #include "level/BaseGameScene.h"
-#include "level/GameLevel2Scene.h"
-#include "level/GameLevel3Scene.h"
-#include "level/GameLevel4Scene.h"
-#include "level/GameLevel5Scene.h"
-#include "screens/GameFinishScene.h"
-#include "screens/GameMenuScene.h"
-#include "screens/GameOverScene.h"
 #include "services/LanterraAudioPlayer.h"
 #include "services/PopupNotification.h"
 
@@ -33,10 +31,6 @@ constexpr const char* kTag = "HUD";
 // for the pause button.
 constexpr int kTargetKeyTouch = 1000;
 constexpr int kPauseKeyTouch = 1010;
-
-engine::Size design() {
-    return engine::Runtime::instance().getDesignSize();
-}
 
 // The target a desktop key taps, -1 for any other key.
 int laneOfKey(engine::Key key) {
@@ -51,23 +45,6 @@ int laneOfKey(engine::Key key) {
             return 3;
         default:
             return -1;
-    }
-}
-
-engine::Scene* levelScene(int level) {
-    switch (level) {
-        case 1:
-            return BaseGameScene::createScene();
-        case 2:
-            return GameLevel2Scene::createScene();
-        case 3:
-            return GameLevel3Scene::createScene();
-        case 4:
-            return GameLevel4Scene::createScene();
-        case 5:
-            return GameLevel5Scene::createScene();
-        default:
-            return nullptr;
     }
 }
 
@@ -90,7 +67,7 @@ HUD::~HUD() {
 
 void HUD::initOptions() {
     setName(kName);
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
 
     for (int i = 0; i < 4; ++i) {
         Bulleyes* target = Bulleyes::create(this);
@@ -127,8 +104,15 @@ void HUD::initOptions() {
     initGameInfoLayer();
 }
 
+void HUD::onEnter() {
+    engine::Layer::onEnter();
+    engine::Scene* scene = getScene();
+    auto* level = scene ? dynamic_cast<BaseGameScene*>(scene->getChildByName(BaseGameScene::kName)) : nullptr;
+    for (Bulleyes* target : bulleyes) target->serve(level);
+}
+
 void HUD::initGameInfoLayer() {
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     char file[32];
     std::snprintf(file, sizeof file, "gameinfo_%d.png", static_cast<int>(GameData::Level));
     engine::Sprite* info = engine::Sprite::create(file);
@@ -242,7 +226,8 @@ void HUD::winLevel() {
     if (redHood) {
         RedHood* girl = redHood;
         redHood->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(kWalkUp, engine::Vec2(redHood->getPositionX(), 0.7f * design().height)),
+            {engine::MoveTo::create(kWalkUp,
+                                    engine::Vec2(redHood->getPositionX(), 0.7f * Layout::design().height)),
              engine::CallFunc::create([this, girl] {
                  girl->stop();  // still flagged as won: she takes her win pose
                  GameData::isWin = false;
@@ -302,45 +287,21 @@ std::string HUD::stateName() const {
 }
 
 void HUD::goToNextStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    engine::Scene* scene = levelScene(GameData::Level);
-    if (scene)
-        HUD::create(scene);
-    else
-        scene = GameFinishScene::createScene();
-    runtime.replaceSceneWithFade(scene, kFade);
+    SceneRouter::goToNextStage();
 }
 
 void HUD::restartStage() {
-    GameData::Heart -= 1;
-    GameData::Life = 5;
-    GameData::Fever = 0;
-    GameData::totalScore = 0;
-    GameData::totalCombo = 0;
-    goToNextStage();
-    GameData::saveData();
+    SceneRouter::restartStage();
 }
 
 void HUD::goToGameOverStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    runtime.replaceScene(GameOverScene::createScene());
+    SceneRouter::goToGameOverStage();
 }
 
 void HUD::goToMenu() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    GameData::reset();
-    runtime.replaceSceneWithFade(GameMenuScene::createScene(), kFade);
+    SceneRouter::goToMenu();
 }
 
 void HUD::resetAllStage() {
-    auto& runtime = engine::Runtime::instance();
-    runtime.events().removeAllListeners();
-    LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
-    GameData::reset();
-    engine::Scene* scene = BaseGameScene::createScene();
-    runtime.replaceSceneWithFade(scene, kFade);
-    HUD::create(scene);
+    SceneRouter::resetAllStage();
 }

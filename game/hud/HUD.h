@@ -2,9 +2,8 @@
 // The in-game layer over every level. It owns the four bullseye targets, the girl and the
 // status views; shows the level's info picture until the first touch, which starts the
 // countdown and, 3 s later, the level; then checks every frame for a lost life (below 1) and
-// a won level; and performs every scene change of level play (next level, retry, game over,
-// menu, restart from level 1), which are class-level so that overlays and screens call them
-// without holding a HUD.
+// a won level. The scene changes of level play are the SceneRouter's; the HUD keeps its
+// class-level names for them.
 //
 // On the desktop the keys D, F, J and K tap the four targets (a touch at the target's
 // centre, through the target's own listener) and Escape or P press the pause button.
@@ -12,8 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Ref.h>
+#include <engine/Scene.h>
 
+#include "app/SceneRouter.h"
 #include "items/Bulleyes.h"
 
 class BaseGameScene;
@@ -33,7 +37,7 @@ public:
     static constexpr float kLostDelay = 1.3f;
     static constexpr float kWonDelay = 2.2f;
     static constexpr float kWalkUp = 0.8f;
-    static constexpr float kFade = 0.5f;
+    static constexpr float kFade = SceneRouter::kFade;
     /// The fixed priority of the first-touch listener.
     static constexpr int kTouchPriority = 3;
 
@@ -53,18 +57,16 @@ public:
     /// Undoes pauseGame; a lost level stays paused.
     void resumeGame();
 
-    /// The level of GameData::Level (1 to 5) with a new HUD, or the final screen for any other
-    /// level, through a 0.5 s fade.
+    /// The SceneRouter's routes under the HUD's names.
     static void goToNextStage();
-    /// Spends a heart and plays the same level again with full life and no score, fever or
-    /// combo; then saves.
     static void restartStage();
-    /// The game-over screen, at once.
     static void goToGameOverStage();
-    /// A new game (GameData::reset) and the menu, through a fade.
     static void goToMenu();
-    /// Stops the music, starts a new game and shows level 1, through a fade.
     static void resetAllStage();
+
+    /// Hands each bullseye the level layer ("GameScene_NAME") of the scene this HUD enters;
+    /// without one the bullseyes judge nothing.
+    void onEnter() override;
 
     /// The loss and win tests, then the score, combo, life and fever views.
     void update(float dt) override;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 
 Heart* Heart::create(engine::Node* layer) {

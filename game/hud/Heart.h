@@ -2,7 +2,10 @@
 // The heart counter: a heart icon followed by "x" and the number of hearts (replays of a lost
 // level). Each HUD builds a new one from GameData::Heart.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Label.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class Heart : public engine::Node {
 public:

@@ -1,5 +1,7 @@
 #include "hud/LoseGameView.h"
 
+#include <engine/Runtime.h>
+
 #include "services/LanterraAudioPlayer.h"
 
 LoseGameView* LoseGameView::create(engine::Node* layer) {

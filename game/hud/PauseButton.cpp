@@ -1,5 +1,7 @@
 #include "hud/PauseButton.h"
 
+#include <engine/Runtime.h>
+
 #include "hud/HUD.h"
 #include "hud/PauseScene.h"
 #include "services/LanterraAudioPlayer.h"

@@ -3,7 +3,10 @@
 // and the music and opens the pause overlay; while the HUD is paused it takes no touches, so
 // a second overlay cannot be opened.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class PauseButton : public engine::Sprite {
 public:

@@ -1,5 +1,9 @@
 #include "hud/PauseScene.h"
 
+#include <engine/Runtime.h>
+
+#include "app/Layout.h"
+#include "app/SceneRouter.h"
 #include "hud/HUD.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -17,32 +21,11 @@ engine::Sprite* picture(const char* file, float sx, float sy) {
 }  // namespace
 
 PauseScene* PauseScene::create(engine::Scene* scene) {
-    auto* self = engine::make<PauseScene>();
-    if (!self->init()) return nullptr;
-    self->setName(kName);
-    self->initOptions();
-    self->addEvent();
-    if (scene) scene->addChild(self, 20);
-    return self;
+    return Layout::createOverlay<PauseScene>(scene);
 }
 
 void PauseScene::initOptions() {
-    const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const engine::Vec2 centre(0.5f * screen.width, 0.5f * screen.height);
-
-    engine::Sprite* mask = engine::Sprite::create("mask.png");
-    if (const engine::Size own = mask->getContentSize(); own.width > 0 && own.height > 0)
-        mask->setScale(screen.width / own.width, screen.height / own.height);
-    mask->setPosition(centre);
-    mask->setCascadeOpacityEnabled(true);
-    mask->setOpacity(100);
-    addChild(mask, 0);
-
-    engine::Sprite* board = engine::Sprite::create("pauseboard.png");
-    if (const engine::Size own = board->getContentSize(); own.width > 0 && own.height > 0)
-        board->setScale(0.8f * screen.width / own.width, 0.2f * screen.height / own.height);
-    board->setPosition(centre);
-    addChild(board, 1);
+    engine::Sprite* board = Layout::addDimmedBoard(this, "pauseboard.png", 0.2f, 0);
     const engine::Rect box = board->getBoundingBox();
     const float mx = box.midX();
     const float my = box.midY();
@@ -92,13 +75,13 @@ bool PauseScene::onTouchBegan(engine::Touch* touch) {
     }
     if (restartBtn->getBoundingBox().containsPoint(at)) {
         audio->playButton();
-        HUD::resetAllStage();
+        SceneRouter::resetAllStage();
         return true;
     }
     if (menuBtn->getBoundingBox().containsPoint(at)) {
         audio->playButton();
         audio->stopBackgroundMusic();
-        HUD::goToMenu();
+        SceneRouter::goToMenu();
         return false;
     }
     return false;

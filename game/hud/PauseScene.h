@@ -3,7 +3,11 @@
 // lies in the running scene beside the HUD, so it keeps taking touches and keys while the
 // HUD and the level are paused. Escape or Space presses play.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class PauseScene : public engine::Layer {
 public:

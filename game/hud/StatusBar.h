@@ -4,7 +4,10 @@
 // and breaks the combo; a gain (from 1 or more) shows a healing sparkle at the girl; a full
 // gauge (50) fires the ultimate, asks for achievement 4 and empties the gauge.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/ProgressTimer.h>
+#include <engine/Sprite.h>
 
 class AlertLayer;
 

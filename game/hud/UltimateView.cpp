@@ -1,6 +1,10 @@
 #include "hud/UltimateView.h"
 
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 
 int UltimateView::running = 0;
 
@@ -17,14 +21,7 @@ void UltimateView::initOptions() {
     ++running;
     GameData::ultimateEnable = true;
 
-    const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    engine::Sprite* mask = engine::Sprite::create("mask.png");
-    const engine::Size own = mask->getContentSize();
-    if (own.width > 0 && own.height > 0) mask->setScale(screen.width / own.width, screen.height / own.height);
-    mask->setPosition(0.5f * screen.width, 0.5f * screen.height);
-    mask->setCascadeOpacityEnabled(true);
-    mask->setOpacity(100);
-    addChild(mask, 0);
+    Layout::addDimming(this, 0);
 
     runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::DelayTime::create(kLineInterval), engine::CallFunc::create([this] { createLine(); })})));

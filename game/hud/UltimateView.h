@@ -8,7 +8,8 @@
 // gives up only its own share, so an overlapping second ultimate keeps the girl protected
 // until it ends too.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
 
 class UltimateView : public engine::Node {
 public:

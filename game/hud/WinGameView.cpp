@@ -1,5 +1,7 @@
 #include "hud/WinGameView.h"
 
+#include <engine/Runtime.h>
+
 #include "services/LanterraAudioPlayer.h"
 
 WinGameView* WinGameView::create(engine::Node* layer) {

@@ -2,7 +2,9 @@
 // The level-complete picture the HUD shows at the end of a level: built invisible, it fades in
 // over 0.3 s while shrinking from 2.5 to 1.2 times its size, and stays until the scene goes.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class WinGameView : public engine::Node {
 public:

@@ -1,20 +1,9 @@
 #include "items/Bulleyes.h"
 
+#include <engine/Runtime.h>
+
+#include "app/Layout.h"
 #include "characters/Helper.h"
-#include "level/BaseGameScene.h"
-
-namespace {
-
-engine::Size design() {
-    return engine::Runtime::instance().getDesignSize();
-}
-
-engine::Node* runningChild(const char* name) {
-    engine::Scene* scene = engine::Runtime::instance().runningScene();
-    return scene ? scene->getChildByName(name) : nullptr;
-}
-
-}  // namespace
 
 Bulleyes* Bulleyes::create(engine::Node*) {
     auto* self = engine::make<Bulleyes>();
@@ -25,7 +14,7 @@ Bulleyes* Bulleyes::create(engine::Node*) {
 }
 
 void Bulleyes::initOptions() {
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     const engine::Size own = getContentSize();
     if (own.width > 0 && own.height > 0)
         setScale(static_cast<float>(0.22 * screen.width / own.width),
@@ -49,8 +38,7 @@ void Bulleyes::addEvent() {
 
 bool Bulleyes::onTouchBegan(engine::Touch* touch) {
     if (!target || !target->getBoundingBox().containsPoint(convertTouchToNodeSpace(touch))) return false;
-    if (auto* level = dynamic_cast<BaseGameScene*>(runningChild(BaseGameScene::kName)))
-        level->checkIfenemyOnTap(target);
+    if (judge) judge->checkIfenemyOnTap(target);
     initBullet();
     target->setSpriteFrame("redNu_3.png");
     engine::ParticleSystem* burst = Helper::getInstance()->initParticleEffect(
@@ -68,9 +56,10 @@ void Bulleyes::showRest() {
 }
 
 void Bulleyes::initBullet() {
-    engine::Node* hud = runningChild("HUD_NAME");
+    // The bomb flies in the HUD, which holds the bullseyes.
+    engine::Node* hud = getParent();
     if (!hud) return;
-    const engine::Size screen = design();
+    const engine::Size screen = Layout::design();
     engine::Sprite* bomb = engine::Sprite::create("bomb.png");
     bomb->setPosition(0.5f * screen.width, 0.1f * screen.height);
     const engine::Vec2 destination(getPositionX(), getPositionY() + 0.3f * getBoundingBox().size.height);

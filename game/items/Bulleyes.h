@@ -1,10 +1,17 @@
 #pragma once
 // One of the four bullseye targets along the bottom of the screen. Its inner target is what
-// the player hits: a touch on it asks the level which character or item is over it, shows
+// the player hits: a touch on it asks the level it serves which character or item is over it
+// (the HUD hands it that level), shows
 // the pressed frame, a small burst and a bomb thrown from the girl. The HUD lays the
 // bullseyes out and slides them away when the level ends.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
+
+#include "items/LaneJudge.h"
 
 class Bulleyes : public engine::Sprite {
 public:
@@ -26,6 +33,10 @@ public:
     /// the target's listener).
     void showRest();
 
+    /// The level whose characters and items a tap on the inner target is judged against; null
+    /// (the default) judges nothing.
+    void serve(LaneJudge* level) { judge = level; }
+
     /// The inner target: the touch area and the zone the level judges.
     engine::Sprite* getTarget() const { return target; }
     /// The inner target's centre in world (screen) space.
@@ -39,4 +50,5 @@ private:
     void onTouchEnded(engine::Touch* touch);
 
     engine::Sprite* target = nullptr;
+    LaneJudge* judge = nullptr;
 };

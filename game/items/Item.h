@@ -2,7 +2,7 @@
 // The base of the pick-up items: it falls at 300 design units a second while it is in the
 // running scene, and leaves the scene when it is taken or passes the bottom of the screen.
 
-#include <engine/Engine.h>
+#include <engine/Sprite.h>
 
 class Item : public engine::Sprite {
 public:

@@ -2,7 +2,8 @@
 // The lightning: taking it adds 10 to the fever gauge (GameData::Fever); the gauge's limit is
 // the HUD's business, not the item's.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
 
 #include "items/Item.h"
 

@@ -2,7 +2,8 @@
 // The potion: taking it gives the girl back one life (never above five, and nothing while the
 // ultimate runs).
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
 
 #include "items/Item.h"
 

@@ -3,17 +3,18 @@
 #include <array>
 #include <cmath>
 
+#include <engine/Log.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "characters/Wolf.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
 
 constexpr const char* kTag = "GameScene";
-
-engine::Size design() {
-    return engine::Runtime::instance().getDesignSize();
-}
 
 // Points for a Perfect and a Good, by mode (easy, medium, hard).
 constexpr std::array<std::int32_t, 3> kPerfectPoints{10, 15, 20};
@@ -76,7 +77,7 @@ float BaseGameScene::getMapHeight() const {
 }
 
 void BaseGameScene::startGame() {
-    const double H = design().height;
+    const double H = Layout::design().height;
     const double M = getMapHeight();
     scheduleUpdate();
 
@@ -104,7 +105,7 @@ void BaseGameScene::startGame() {
 }
 
 void BaseGameScene::handleEnemyState() {
-    const double H = design().height;
+    const double H = Layout::design().height;
     const double Y = getScrolled();
     if (Y >= getMapHeight() - 1.4 * H) {
         stopActionByTag(kOpeningTag);
@@ -159,7 +160,7 @@ void BaseGameScene::update(float) {
     if (!characters.empty() || getActionByTag(kOpeningTag)) return;
     unscheduleUpdate();
     stopAllActionsByTag(kScrollTag);
-    const float endY = static_cast<float>(design().height - getMapHeight());
+    const float endY = static_cast<float>(Layout::design().height - getMapHeight());
     runAction(engine::Sequence::create({engine::MoveTo::create(0.3f, engine::Vec2(getPositionX(), endY)),
                                         engine::CallFunc::create([] { GameData::isWin = true; })}));
 }
@@ -228,7 +229,7 @@ void BaseGameScene::createStatusFonts(const std::string& frameName) {
     if (engine::Node* previous = hud->getChildByName("StatusFont"))
         previous->removeFromParentAndCleanup(true);
 
-    const engine::Size size = design();
+    const engine::Size size = Layout::design();
     engine::Sprite* label = engine::Sprite::createWithSpriteFrameName(frameName);
     label->setName("StatusFont");
     label->setPosition(0.5f * size.width, 0.4f * size.height);

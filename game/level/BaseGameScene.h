@@ -13,13 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Node.h>
+#include <engine/Ref.h>
+#include <engine/Scene.h>
 
 #include "characters/Enity.h"
 #include "items/Item.h"
+#include "items/LaneJudge.h"
 #include "level/GameMap.h"
 
-class BaseGameScene : public engine::Layer {
+class BaseGameScene : public engine::Layer, public LaneJudge {
 public:
     static constexpr int kScrollTag = 10;   ///< the level's scroll
     static constexpr int kOpeningTag = 11;  ///< the opening spawn sequence
@@ -43,7 +48,7 @@ public:
     virtual void handleEnemyState();
     /// Handles a tap on a target zone: the first character hit dies, then every item hit is
     /// taken.
-    virtual void checkIfenemyOnTap(engine::Node* zone);
+    void checkIfenemyOnTap(engine::Node* zone) override;
     /// Judges the zone against one character or item: false when they do not overlap or on a
     /// Miss (combo reset), true on a Perfect or Good (score and combo up).
     virtual bool interactsWithEnemy(engine::Node* zone, engine::Node* target);

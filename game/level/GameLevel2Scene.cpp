@@ -1,5 +1,9 @@
 #include "level/GameLevel2Scene.h"
 
+#include <engine/Log.h>
+#include <engine/Random.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"

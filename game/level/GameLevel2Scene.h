@@ -4,7 +4,8 @@
 // step makes neither an item nor a character. Each later level only changes its set-up and
 // the tables by which its spawn step picks the kinds, through the shared spawn step here.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Scene.h>
 
 #include "characters/Enity.h"
 #include "level/BaseGameScene.h"

@@ -1,5 +1,7 @@
 #include "level/GameLevel3Scene.h"
 
+#include <engine/Log.h>
+
 #include "app/GameData.h"
 #include "characters/Fox.h"
 #include "characters/Wolf.h"

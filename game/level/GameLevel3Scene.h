@@ -2,7 +2,8 @@
 // Level 3: foxes join the wolves and hunters. A later step can bring the opening phase back
 // (five more opening steps at the later cadence), and a pair is two foxes one time in four.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Scene.h>
 
 #include "level/GameLevel2Scene.h"
 

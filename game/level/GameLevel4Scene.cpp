@@ -1,5 +1,7 @@
 #include "level/GameLevel4Scene.h"
 
+#include <engine/Log.h>
+
 #include "app/GameData.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // Level 4: birds (allies) open the level with foxes; single steps bring birds, foxes and
 // hunters, pairs are wolves or foxes as on level 3.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Scene.h>
 
 #include "level/GameLevel3Scene.h"
 

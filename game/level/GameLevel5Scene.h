@@ -2,7 +2,8 @@
 // Level 5, the last: birds and bats open the level; single steps bring every kind but the
 // wolf, pairs are foxes, bats or wolves, and a pair draw can bring the opening phase back too.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Scene.h>
 
 #include "level/GameLevel4Scene.h"
 

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Sprite.h>
+
 #include "app/GameData.h"
 
 namespace {

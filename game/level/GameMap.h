@@ -3,7 +3,9 @@
 // of side walls and the grandmother's house whose top edge is the map's top line. Its height
 // tells the level how far to scroll.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Math.h>
+#include <engine/Node.h>
 
 class GameMap : public engine::Node {
 public:

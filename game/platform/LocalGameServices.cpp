@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include <engine/Log.h>
+#include <engine/Plist.h>
+#include <engine/Runtime.h>
+
 namespace {
 
 constexpr const char* kTag = "services";

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Settings.h>
 
 #include "platform/GameServices.h"
 #include "platform/ServicesPanel.h"

@@ -1,6 +1,6 @@
 #include "platform/LocalPushNotifications.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
 
 void LocalPushNotifications::initialise() {
     engine::Log::debug("push", "push notifications initialised (desktop: none are delivered)");

@@ -2,7 +2,9 @@
 
 #include <functional>
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 #include "platform/AdEventListener.h"
 #include "platform/NativeCallbacks.h"
@@ -93,7 +95,7 @@ void LocalRewardedVideo::show() {
     s.ready = false;
     engine::Scene* scene = engine::Runtime::instance().runningScene();
     const auto ended = [weak = std::weak_ptr<State>(state_)](bool watched) {
-        if (const auto s = weak.lock()) s->showing = false;
+        if (const auto alive = weak.lock()) alive->showing = false;
         engine::Log::debug(kTag,
                            watched ? "rewarded video: watched to the end" : "rewarded video: closed early");
         fromBridgeThread([watched] {

@@ -1,6 +1,7 @@
 #include "platform/NativeCallbacks.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
 
 #include "app/GameData.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include <engine/Engine.h>
+#include <engine/Files.h>
 
 #include "platform/LocalGameServices.h"
 #include "platform/LocalPushNotifications.h"

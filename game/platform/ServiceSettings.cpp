@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
 
 namespace {
 

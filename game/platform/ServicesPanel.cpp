@@ -2,6 +2,10 @@
 
 #include <ctime>
 
+#include <engine/Input.h>
+#include <engine/Label.h>
+#include <engine/Runtime.h>
+
 #include "platform/StandInPictures.h"
 
 namespace {

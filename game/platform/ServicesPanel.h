@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
 
 class ServicesPanel : public engine::Layer {
 public:

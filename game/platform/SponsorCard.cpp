@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+#include <engine/Input.h>
+#include <engine/Runtime.h>
+
 #include "platform/StandInPictures.h"
 
 namespace {

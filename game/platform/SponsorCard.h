@@ -6,7 +6,11 @@
 
 #include <functional>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Label.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class SponsorCard : public engine::Layer {
 public:

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <engine/Runtime.h>
+
 namespace {
 
 struct Rgba {

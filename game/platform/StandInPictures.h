@@ -3,7 +3,8 @@
 // sponsor card): they stand where a phone shows the service's own screens, so they use no game
 // art of their own. Each is a new sprite; with no renderer (headless tests) it is size-only.
 
-#include <engine/Engine.h>
+#include <engine/Math.h>
+#include <engine/Sprite.h>
 
 class StandInPictures {
 public:

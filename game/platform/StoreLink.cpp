@@ -1,6 +1,7 @@
 #include "platform/StoreLink.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
 
 #include "platform/LocalGameServices.h"
 #include "platform/Platform.h"

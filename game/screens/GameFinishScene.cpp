@@ -1,6 +1,10 @@
 #include "screens/GameFinishScene.h"
 
+#include <engine/Runtime.h>
+#include <engine/Settings.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "app/SavedDataNotice.h"
 #include "characters/Helper.h"
 #include "platform/StoreLink.h"
@@ -39,9 +43,7 @@ bool GameFinishScene::init() {
     engine::Runtime::instance().events().addListenerWithFixedPriority(listener.get(), kTouchPriority);
 
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    engine::Sprite* picture = engine::Sprite::create("gameWin.png");
-    if (const engine::Size own = picture->getContentSize(); own.width > 0 && own.height > 0)
-        picture->setScale(screen.width / own.width, screen.height / own.height);
+    engine::Sprite* picture = Layout::fit(engine::Sprite::create("gameWin.png"), screen.width, screen.height);
     picture->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(picture, 1);
 

@@ -8,7 +8,12 @@
 
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Ref.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class GameFinishScene : public engine::Layer {
 public:

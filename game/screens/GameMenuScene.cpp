@@ -1,6 +1,9 @@
 #include "screens/GameMenuScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
 #include "screens/MenuButton.h"
 
 namespace {
@@ -8,9 +11,7 @@ namespace {
 // A picture stretched over the whole design area (not cropped).
 engine::Sprite* fullScreen(const char* file) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (const engine::Size own = sprite->getContentSize(); own.width > 0 && own.height > 0)
-        sprite->setScale(screen.width / own.width, screen.height / own.height);
+    engine::Sprite* sprite = Layout::fit(engine::Sprite::create(file), screen.width, screen.height);
     sprite->setPosition(0.5f * screen.width, 0.5f * screen.height);
     return sprite;
 }

@@ -4,7 +4,9 @@
 // splash goes (0.1 s after a later menu is built) and starts to appear 0.5 s after that.
 // Its layer is named "GameMenu_NAME", so the help and info overlays can pause and resume it.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
 
 class MenuButton;
 

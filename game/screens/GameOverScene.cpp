@@ -1,8 +1,11 @@
 #include "screens/GameOverScene.h"
 
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "platform/StoreLink.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -36,9 +39,8 @@ bool GameOverScene::init() {
     }
 
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    engine::Sprite* background = engine::Sprite::create("overBg.png");
-    if (const engine::Size own = background->getContentSize(); own.width > 0 && own.height > 0)
-        background->setScale(screen.width / own.width, 0.8f * screen.height / own.height);
+    engine::Sprite* background =
+        Layout::fit(engine::Sprite::create("overBg.png"), screen.width, 0.8f * screen.height);
     background->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(background, 0);
 
@@ -133,10 +135,10 @@ bool GameOverScene::onTouchBegan(engine::Touch* touch) {
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(menuButton)) {
         audio->playButton();
-        HUD::goToMenu();
+        SceneRouter::goToMenu();
     } else if (hit(restartButton)) {
         audio->playButton();
-        HUD::resetAllStage();
+        SceneRouter::resetAllStage();
     } else if (hit(leaderboardButton)) {
         audio->playButton();
         GameData::submitScore();

@@ -4,7 +4,12 @@
 // store page. Building it takes over a new best score and saves it. 0.3 s after it is built the
 // restart, menu and leaderboard buttons pop up and the rate button slides in from the left.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Math.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class GameOverScene : public engine::Layer {
 public:

@@ -1,5 +1,8 @@
 #include "screens/HelperScene.h"
 
+#include <engine/Runtime.h>
+
+#include "app/Layout.h"
 #include "screens/MenuOverlay.h"
 
 HelperScene* HelperScene::create(engine::Scene* scene) {
@@ -15,9 +18,7 @@ HelperScene* HelperScene::create(engine::Scene* scene) {
 void HelperScene::initOptions() {
     MenuOverlay::pauseMenu(true);
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    engine::Sprite* page = engine::Sprite::create("gameinfo.png");
-    if (const engine::Size own = page->getContentSize(); own.width > 0 && own.height > 0)
-        page->setScale(screen.width / own.width, screen.height / own.height);
+    engine::Sprite* page = Layout::fit(engine::Sprite::create("gameinfo.png"), screen.width, screen.height);
     page->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(page, 1);
 

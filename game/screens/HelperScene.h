@@ -4,7 +4,10 @@
 // touches) while the overlay is open and resumed when it closes. The exit button or Escape
 // closes it; a tap anywhere else does nothing.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class HelperScene : public engine::Layer {
 public:

@@ -6,7 +6,10 @@
 
 #include <string>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 class InfoScene : public engine::Layer {
 public:

@@ -1,8 +1,12 @@
 #include "screens/MenuButton.h"
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/TextureCache.h>
+
 #include "app/GameData.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "screens/HelperScene.h"
 #include "screens/InfoScene.h"
 #include "services/LanterraAudioPlayer.h"
@@ -140,7 +144,7 @@ void MenuButton::animateButtonMode(engine::Sprite* chosen, engine::Sprite* other
     other1->runAction(shrink);
     other2->runAction(shrink->clone());
     runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.3f), engine::CallFunc::create([] { HUD::goToNextStage(); })}));
+        {engine::DelayTime::create(0.3f), engine::CallFunc::create([] { SceneRouter::goToNextStage(); })}));
 }
 
 void MenuButton::addEvent() {

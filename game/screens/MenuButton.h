@@ -6,7 +6,11 @@
 // On the desktop, Return presses start and 1, 2, 3 press easy, medium, hard, each as a finger
 // on the button would (so a key does nothing while its button cannot be hit).
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Node.h>
+#include <engine/Sprite.h>
 
 class MenuButton : public engine::Node {
 public:

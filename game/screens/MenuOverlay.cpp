@@ -1,5 +1,8 @@
 #include "screens/MenuOverlay.h"
 
+#include <engine/Input.h>
+#include <engine/Runtime.h>
+
 #include "characters/Helper.h"
 #include "screens/GameMenuScene.h"
 

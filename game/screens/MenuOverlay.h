@@ -2,9 +2,9 @@
 // What the help and info overlays share: pausing the menu under them while they are open, and
 // closing on a tap of their button or on Escape.
 
-#include <engine/Engine.h>
-
 #include <functional>
+
+#include <engine/Node.h>
 
 class MenuOverlay {
 public:

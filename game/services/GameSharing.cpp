@@ -1,6 +1,7 @@
 #include "services/GameSharing.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
 
 #include "platform/HostActivity.h"
 

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <engine/Audio.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Node.h>
 
 class LanterraAudioPlayer : public engine::Node {
 public:

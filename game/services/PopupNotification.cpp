@@ -1,21 +1,18 @@
 #include "services/PopupNotification.h"
 
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+
 #include "app/GameData.h"
+#include "app/Layout.h"
+#include "app/SceneRouter.h"
 #include "characters/Helper.h"
-#include "hud/HUD.h"
 #include "platform/Platform.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
 
 constexpr const char* kTag = "PopupNotification";
-
-engine::Sprite* stretched(const char* file, float width, float height) {
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (const engine::Size own = sprite->getContentSize(); own.width > 0 && own.height > 0)
-        sprite->setScale(width / own.width, height / own.height);
-    return sprite;
-}
 
 }  // namespace
 
@@ -28,28 +25,12 @@ PopupNotification::~PopupNotification() {
 }
 
 PopupNotification* PopupNotification::create(engine::Scene* scene) {
-    auto* self = engine::make<PopupNotification>();
-    if (!self->init()) return nullptr;
-    self->setName(kName);
-    self->initOptions();
-    self->addEvent();
-    if (scene) scene->addChild(self, 20);
-    return self;
+    return Layout::createOverlay<PopupNotification>(scene);
 }
 
 void PopupNotification::initOptions() {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const engine::Vec2 centre(0.5f * screen.width, 0.5f * screen.height);
-
-    engine::Sprite* mask = stretched("mask.png", screen.width, screen.height);
-    mask->setPosition(centre);
-    mask->setCascadeOpacityEnabled(true);
-    mask->setOpacity(100);
-    addChild(mask, 0);
-
-    engine::Sprite* board = stretched("warning.png", 0.8f * screen.width, 0.3f * screen.height);
-    board->setPosition(centre);
-    addChild(board, 1);
+    engine::Sprite* board = Layout::addDimmedBoard(this, "warning.png", 0.3f, 0);
     const float bottom = board->getBoundingBox().minY();
 
     yesButton = engine::Sprite::create("yes_btn.png");
@@ -100,7 +81,7 @@ void PopupNotification::pressYes() {
 void PopupNotification::pressNo() {
     LanterraAudioPlayer::getInstance()->playButton();
     engine::Log::debug(kTag, "touch no");
-    HUD::goToGameOverStage();
+    SceneRouter::goToGameOverStage();
 }
 
 void PopupNotification::didCacheAd(const std::string& location) {
@@ -118,7 +99,7 @@ void PopupNotification::didDisplayAd(const std::string&) {
 
 void PopupNotification::didDismissAd(const std::string&) {
     engine::Log::debug(kTag, "dismiss");
-    HUD::goToGameOverStage();
+    SceneRouter::goToGameOverStage();
 }
 
 void PopupNotification::didCloseAd(const std::string&) {
@@ -134,7 +115,7 @@ void PopupNotification::didRewardAd(const std::string&, int amount) {
     GameData::Heart += amount;
     GameData::unlockAchievement(3);
     runAction(engine::Sequence::create({engine::DelayTime::create(kRewardRestartDelay),
-                                        engine::CallFunc::create([] { HUD::restartStage(); })}));
+                                        engine::CallFunc::create([] { SceneRouter::restartStage(); })}));
 }
 
 void PopupNotification::didFailToLoadAd(const std::string&, unsigned error) {

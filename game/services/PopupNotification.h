@@ -4,7 +4,11 @@
 // (right). Yes shows the video (the popup stays until the scene changes); no ends the game.
 // Escape answers no. While it exists it is the rewarded-video library's listener.
 
-#include <engine/Engine.h>
+#include <engine/Action.h>
+#include <engine/Input.h>
+#include <engine/Layer.h>
+#include <engine/Scene.h>
+#include <engine/Sprite.h>
 
 #include "platform/AdEventListener.h"
 

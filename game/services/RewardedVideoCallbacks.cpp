@@ -1,9 +1,11 @@
 #include "services/RewardedVideoCallbacks.h"
 
-#include <engine/Engine.h>
+#include <engine/Log.h>
+#include <engine/Runtime.h>
+#include <engine/Scene.h>
 
 #include "app/GameData.h"
-#include "hud/HUD.h"
+#include "app/SceneRouter.h"
 #include "services/GameSharing.h"
 #include "services/PopupNotification.h"
 
@@ -43,7 +45,7 @@ void RewardedVideoCallbacks::videoViewed() {
     GameData::didCompleteReward = true;
     GameData::Heart += 2;
     GameData::unlockAchievement(3);
-    HUD::restartStage();
+    SceneRouter::restartStage();
 }
 
 void RewardedVideoCallbacks::videoDismissed() {
@@ -55,5 +57,5 @@ void RewardedVideoCallbacks::videoDismissed() {
         engine::Log::warn(kTag, "a closed video with no offer waiting for it is ignored");
         return;
     }
-    HUD::goToGameOverStage();
+    SceneRouter::goToGameOverStage();
 }

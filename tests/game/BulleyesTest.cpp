@@ -82,6 +82,21 @@ TEST_F(BulleyesTest, ATapOnAnEmptyTargetShowsThePressAndTheBurstAndThrowsTheBomb
     EXPECT_TRUE(bombs().empty()) << "the bomb is gone after 0.2 s";
 }
 
+TEST_F(BulleyesTest, OverASceneWithoutALevelATapPressesAndThrowsButJudgesNothing) {
+    engine::Scene* bare = engine::Scene::create();
+    HUD* alone = HUD::create(bare);
+    ASSERT_NE(alone, nullptr);
+    engine::Runtime::instance().replaceScene(bare);
+    step(1);
+    Bulleyes* b = alone->getBulleyes()[1];
+    engine::Runtime::instance().queueTouch(engine::TouchPhase::Began, 0, b->getTargetCentre());
+    step(1);
+    EXPECT_EQ(b->getTarget()->getSpriteFrame(), frame("redNu_3.png"));
+    EXPECT_EQ(childrenOf<engine::ParticleSystem>(b).size(), 1u);
+    EXPECT_EQ(GameData::Miss + GameData::Perfect + GameData::Good, 0);
+    EXPECT_TRUE(playedEffects().empty()) << "no judgement, no sound";
+}
+
 TEST_F(BulleyesTest, TheBombFliesFromTheGirlsSpotWhereverSheStands) {
     hud->getRedHood()->setPosition(100, 600);
     tap(target(3)->getTargetCentre());
