@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const root = path.resolve(process.argv[2] || 'build-web');
+const root = fs.realpathSync(path.resolve(process.argv[2] || 'build-web'));
 const port = Number(process.argv[3] ?? 8000);
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -49,7 +49,7 @@ const server = http.createServer((req, res) => {
   const file = path.resolve(root, '.' + path.posix.normalize('/' + name));
   let stat;
   try {
-    if (!file.startsWith(root + path.sep)) throw new Error('outside');
+    if (!fs.realpathSync(file).startsWith(root + path.sep)) throw new Error('outside');
     stat = fs.statSync(file);
     if (!stat.isFile()) throw new Error('not a file');
   } catch {
