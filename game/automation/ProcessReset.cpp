@@ -80,5 +80,7 @@ void resetProcessState() {
     Platform::reset();
     HostActivity::instance() = HostActivity();
     NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
+    NativeCallbacks::setScriptOnly(false);
+    NativeCallbacks::setObserver({});
     SavedDataNotice::reset();
 }
