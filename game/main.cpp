@@ -20,6 +20,7 @@
 #include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
 #include "automation/CommandLine.h"
+#include "automation/GameAssembly.h"
 #include "automation/HudProbe.h"
 #include "automation/InputRecorder.h"
 #include "automation/ScriptFile.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
 
     engine::sdl::DesktopHost host;
     StateDump dump;
+    installGameParts();
     GameApplication& app = nativeEntry(nullptr);
     std::unique_ptr<ScriptRunner> runner;
     std::optional<std::uint64_t> seed = options.seed;
