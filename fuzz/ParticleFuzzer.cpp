@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzScratch::instance().write("effect.plist", data, size);
+    engine::ParticleSystem::forgetParsedFiles();
     engine::Random::seed(7);
     engine::NullRenderer renderer;
     {

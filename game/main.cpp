@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     desktop.windowWidth = options.windowWidth;
     desktop.windowHeight = options.windowHeight;
     desktop.fullscreen = options.fullscreen;
+    desktop.renderer = options.renderer;
     desktop.audio = !options.headless;
     if (!host.init(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"

@@ -36,6 +36,7 @@ namespace {
 
 using GeometryFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 using CopyFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+using CopyFFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
 
 /// One SDL drawing call as the engine made it, with the blend mode then in force.
 struct Call {
@@ -45,6 +46,10 @@ struct Call {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     SDL_Rect at;
+    /// A copy to a place in fractions of a pixel, tinted (the turned copies of particles).
+    bool copyF = false;
+    SDL_FRect atF{};
+    SDL_Color tint{255, 255, 255, 255};
 };
 
 std::vector<Call>* gRecording = nullptr;
@@ -56,6 +61,11 @@ GeometryFn realGeometry() {
 
 CopyFn realCopy() {
     static const auto fn = reinterpret_cast<CopyFn>(dlsym(RTLD_NEXT, "SDL_RenderCopy"));
+    return fn;
+}
+
+CopyFFn realCopyF() {
+    static const auto fn = reinterpret_cast<CopyFFn>(dlsym(RTLD_NEXT, "SDL_RenderCopyF"));
     return fn;
 }
 
@@ -88,6 +98,19 @@ extern "C" int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, cons
     if (gRecording && texture && !source && at)
         gRecording->push_back({true, texture, blendOf(renderer, texture), {}, {}, *at});
     return realCopy()(renderer, texture, source, at);
+}
+
+extern "C" int SDL_RenderCopyF(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
+                               const SDL_FRect* at) {
+    if (gRecording && texture && !source && at) {
+        Call call{true, texture, blendOf(renderer, texture), {}, {}, {}};
+        call.copyF = true;
+        call.atF = *at;
+        SDL_GetTextureColorMod(texture, &call.tint.r, &call.tint.g, &call.tint.b);
+        SDL_GetTextureAlphaMod(texture, &call.tint.a);
+        gRecording->push_back(std::move(call));
+    }
+    return realCopyF()(renderer, texture, source, at);
 }
 
 namespace {
@@ -183,9 +206,13 @@ void replay(SDL_Renderer* r, const std::vector<Call>& calls) {
             SDL_SetTextureBlendMode(c.texture, c.blend);
         else
             SDL_SetRenderDrawBlendMode(r, c.blend);
-        if (c.copy)
+        if (c.copyF) {
+            SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
+            SDL_SetTextureAlphaMod(c.texture, c.tint.a);
+            realCopyF()(r, c.texture, nullptr, &c.atF);
+        } else if (c.copy) {
             realCopy()(r, c.texture, nullptr, &c.at);
-        else
+        } else
             realGeometry()(r, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
                            c.indices.empty() ? nullptr : c.indices.data(),
                            static_cast<int>(c.indices.size()));
@@ -217,7 +244,8 @@ int main() {
         rt.drawNow();
         SDL_RenderFlush(sdl);
     };
-    // The first drawing of the frame has no copies yet: its calls are the bare geometry.
+    // The first drawing of the frame has no scaled copies yet: its calls are the bare geometry
+    // (and the turned copies of the particles, made at first use).
     std::vector<Call> geometry, steady;
     gRecording = &geometry;
     engineFrame();
@@ -233,6 +261,8 @@ int main() {
     replay(sdl, geometry);
     const double geometryAlike = alike(readPixels(sdl), enginePicture);
     const auto copies = std::count_if(steady.begin(), steady.end(), [](const Call& c) { return c.copy; });
+    const auto turned =
+        std::count_if(geometry.begin(), geometry.end(), [](const Call& c) { return c.copyF; });
 
     std::vector<double> engineTimes, rawTimes, geometryTimes;
     for (int i = 0; i < kRounds; ++i) {
@@ -256,8 +286,9 @@ int main() {
         "identical: %s\n",
         e, steady.size(), static_cast<long long>(copies), r, e / r, same ? "yes" : "NO");
     std::printf(
-        "  the same quads as %zu bare SDL_RenderGeometry calls %.3f ms: engine/raw %.3f, %.1f %% of pixels "
-        "within 8 levels\n",
-        geometry.size(), g, e / g, geometryAlike * 100);
+        "  the same quads as %zu bare SDL_RenderGeometry calls (%lld of them turned particle copies) %.3f "
+        "ms: "
+        "engine/raw %.3f, %.1f %% of pixels within 8 levels\n",
+        geometry.size(), static_cast<long long>(turned), g, e / g, geometryAlike * 100);
     return same ? 0 : 1;
 }

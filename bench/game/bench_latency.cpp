@@ -61,8 +61,14 @@ SDL_Event mouseButton(Uint32 type, Uint32 window, int x, int y) {
 
 }  // namespace
 
+// The renderer the game chose for its window.
+const char* rendererName() {
+    SDL_RendererInfo info{};
+    SDL_Renderer* r = GameSession::windowRenderer();
+    return r && SDL_GetRendererInfo(r, &info) == 0 ? info.name : "no";
+}
+
 int main() {
-    setenv("SDL_RENDER_DRIVER", "software", 0);
     SessionOptions options;
     options.window = true;
     GameSession session(options);
@@ -130,11 +136,11 @@ int main() {
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
 
     std::printf(
-        "Input to judgement in a window (software renderer, %dx%d), level 5 hard, %zu clicks judged (%zu "
+        "Input to judgement in a window (%s renderer, %dx%d), level 5 hard, %zu clicks judged (%zu "
         "not) "
         "over %.1f s (%llu frames stepped, %.1f a second)\n",
-        w, h, ticksMs.size(), gPending.size(), seconds, static_cast<unsigned long long>(frames),
-        static_cast<double>(frames) / seconds);
+        rendererName(), w, h, ticksMs.size(), gPending.size(), seconds,
+        static_cast<unsigned long long>(frames), static_cast<double>(frames) / seconds);
     std::printf(
         "  from the SDL event timestamp: median %.0f ms, worst %.0f ms (SDL ticks are whole milliseconds)\n",
         percentile(ticksMs, 0.5), ticksMs.empty() ? 0.0 : *std::max_element(ticksMs.begin(), ticksMs.end()));

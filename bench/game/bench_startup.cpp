@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,6 @@ int main(int argc, char** argv) {
     const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
     const char* given = std::getenv("REDHOOD_BENCH_T0");
     const double start = given ? std::strtod(given, nullptr) * 1e-6 : atMain;
-    if (window) setenv("SDL_RENDER_DRIVER", "software", 0);
 
     std::unique_ptr<TimedAudio> audio;
     engine::DeferredDecodeRenderer* pictures = nullptr;
@@ -122,9 +122,12 @@ int main(int argc, char** argv) {
         decoded = pictures->decodedCount();
     }
 
-    std::printf("Start-up %s: first menu frame drawn at %.1f ms after process start%s\n",
-                window ? "in a window (software renderer)" : "headless", drawn,
-                given ? "" : " (from main: REDHOOD_BENCH_T0 not given)");
+    SDL_RendererInfo info{};
+    const std::string where = shown && SDL_GetRendererInfo(shown, &info) == 0
+                                  ? std::string("in a window (") + info.name + " renderer)"
+                                  : std::string(window ? "in a window" : "headless");
+    std::printf("Start-up %s: first menu frame drawn at %.1f ms after process start%s\n", where.c_str(),
+                drawn, given ? "" : " (from main: REDHOOD_BENCH_T0 not given)");
     std::printf(
         "  process start to main %.1f ms; host (%s) ready at %.1f ms; game start-up (12 sheets, 8 sounds, "
         "settings, the menu built) done at %.1f ms\n",

@@ -1,8 +1,8 @@
 // The cost of a frame in a window at the busiest moment of the game: hard-mode level 5 played
 // by the bot, around the frame with the most characters on the path, with an ultimate running
 // over it (its dimmed screen and falling streaks; the gauge is filled two seconds before) and
-// the bot's taps throwing particle bursts. Run under a display (xvfb-run) with SDL's software
-// renderer (SDL_RENDER_DRIVER=software is set here). Each frame's logic (input, actions,
+// the bot's taps throwing particle bursts. Run under a display (xvfb-run) with
+// the renderer the game chooses (REDHOOD_RENDERER picks another). Each frame's logic (input, actions,
 // updates, transitions, releases) and drawing (the scene into the window and presenting it)
 // are timed apart in thread CPU time over the six seconds of the ultimate; prints the 50th
 // and 99th percentiles, the worst, and the logic of the whole level for comparison.
@@ -103,7 +103,6 @@ int main() {
         std::fprintf(stderr, "bench_window_frame: level 5 could not be played\n");
         return 1;
     }
-    setenv("SDL_RENDER_DRIVER", "software", 1);
     SessionOptions options;
     options.window = true;
     GameSession session(options);

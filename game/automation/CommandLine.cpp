@@ -54,7 +54,7 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen]\n";
+           "               [--window WxH] [--fullscreen] [--renderer auto|software|gl]\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -106,6 +106,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
          }},
         {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--renderer",
+         [&](const std::string& v) {
+             return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")
+                                                                : "needs auto, software or gl";
+         }},
         {"--window",
          [&](const std::string& v) {
              return parseWindow(v, o.windowWidth, o.windowHeight)

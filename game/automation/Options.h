@@ -23,5 +23,7 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool fullscreen = false;
+    /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
+    std::string renderer;
     bool help = false;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "QuadCapture.h"
 #include "engine/Engine.h"
+#include "render/EmbeddedImage.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -133,6 +135,7 @@ TEST_F(LoaderFaultTest, AbsurdNumbersInAParticleFileNeitherCrashNorExhaustMemory
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write("effect.plist", emitter(c.key, c.value));
+        ParticleSystem::forgetParsedFiles();  // the same name, new contents
         const std::uint64_t from = Log::nextIndex();
         ParticleSystem* system = ParticleSystem::create("effect.plist");
         scene_->addChild(system);
@@ -157,6 +160,142 @@ TEST_F(LoaderFaultTest, AParticleCapFromTheFileStillEmitsAtItsRate) {
     frames(1);
     EXPECT_GT(system->particleCount(), 0u);
     EXPECT_LE(system->particleCount(), 10000u);
+}
+
+// A file asking for 12800 particles of 1.6 s in a 0.05 s burst: capped at 10000 live ones, it
+// still emits at its own 8000 a second (400 in the burst), not at the cap's 6250.
+TEST_F(LoaderFaultTest, ACappedParticleFileEmitsAtItsOwnRate) {
+    std::string text = emitter("maxParticles", "<integer>12800</integer>");
+    const auto at = text.find("<key>particleLifespan</key><real>0.5</real>");
+    text.replace(at, std::string("<key>particleLifespan</key><real>0.5</real>").size(),
+                 "<key>particleLifespan</key><real>1.6</real>");
+    const auto duration = text.find("<key>duration</key><real>-1</real>");
+    text.replace(duration, std::string("<key>duration</key><real>-1</real>").size(),
+                 "<key>duration</key><real>0.05</real>");
+    write("burst.plist", text);
+    const std::uint64_t from = Log::nextIndex();
+    ParticleSystem* system = ParticleSystem::create("burst.plist");
+    scene_->addChild(system);
+    EXPECT_EQ(system->maxParticles(), 10000u);
+    EXPECT_FLOAT_EQ(system->emissionRate(), 8000.0f);
+    frames(10);
+    EXPECT_NEAR(static_cast<double>(system->totalEmitted()), 400.0, 8.0);
+    // The count is printed as the file has it.
+    std::size_t asked = 0;
+    for (const LogLine& line : Log::since(from))
+        if (line.text.find("asks for 12800 particles; it gets 10000") != std::string::npos) ++asked;
+    EXPECT_EQ(asked, 1u);
+}
+
+// Each tap makes an emitter: the file is read once, and later emitters come from what was
+// parsed, even once the file and its picture are gone from the disk.
+TEST_F(LoaderFaultTest, AParsedParticleFileIsReusedWithoutTheDisk) {
+    write("spark.plist", emitter("maxParticles", "<integer>42</integer>"));
+    Ptr<ParticleSystem> first = ParticleSystem::create("spark.plist");
+    ASSERT_EQ(first->maxParticles(), 42u);
+    test::QuadCapture renderer;
+    first->update(1.0f / 60);
+    ASSERT_FALSE(renderer.capture(*first).empty());
+    fs::remove(dir_ / "spark.plist");
+    fs::remove(dir_ / "spark.png");
+    const std::uint64_t from = Log::nextIndex();
+    Ptr<ParticleSystem> later = ParticleSystem::create("spark.plist");
+    EXPECT_EQ(later->maxParticles(), 42u);
+    EXPECT_TRUE(later->isActive());
+    later->update(1.0f / 60);
+    EXPECT_FALSE(renderer.capture(*later).empty()) << "the picture was lost";
+    EXPECT_EQ(Log::since(from).size(), 0u);
+    // Asked to forget, the loader reads the disk again and finds the file gone.
+    ParticleSystem::forgetParsedFiles();
+    EXPECT_FALSE(ParticleSystem::create("spark.plist")->isActive());
+}
+
+// Renders nothing; counts the embedded pictures it is asked to decode.
+class CountingRenderer : public NullRenderer {
+public:
+    Texture* loadTextureFromMemory(const std::uint8_t*, std::size_t, const std::string&) override {
+        ++decodes;
+        return nullptr;  // every embedded picture here is damaged
+    }
+    int decodes = 0;
+};
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift : {18, 12, 6, 0}) out += alphabet[(v >> shift) & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const std::uint32_t v = bytes[i] << 16;
+        out += std::string{alphabet[(v >> 18) & 63], alphabet[(v >> 12) & 63]} + "==";
+    } else if (i + 2 == bytes.size()) {
+        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
+        out += std::string{alphabet[(v >> 18) & 63], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63]} + "=";
+    }
+    return out;
+}
+
+// zlib-compressed zeros: small text that inflates to bytes.
+std::string compressedZeros(std::size_t bytes) {
+    const std::vector<std::uint8_t> zeros(bytes, 0);
+    uLongf size = compressBound(static_cast<uLong>(bytes));
+    std::vector<std::uint8_t> packed(size);
+    compress2(packed.data(), &size, zeros.data(), static_cast<uLong>(bytes), 9);
+    packed.resize(size);
+    return base64(packed);
+}
+
+// A picture problem is told as what it is, once per file, and a picture that failed to decode
+// is not decoded again for the next tap.
+TEST_F(LoaderFaultTest, PictureFaultsAreToldAsTheyAreAndMetOnce) {
+    struct Case {
+        const char* what;
+        std::string picture;  // textureFileName, "" for none
+        std::string data;     // textureImageData, absent when "-"
+        const char* said;
+        int decodes;  // embedded pictures handed to the renderer
+    };
+    const Case cases[] = {
+        {"no data and the file missing", "gone.png", "", "picture gone.png not found", 0},
+        {"no data key and the file missing", "gone.png", "-", "picture gone.png not found", 0},
+        {"data past the limit", "", compressedZeros(EmbeddedImage::kMaxBytes + 1),
+         "textureImageData inflates past 32 MiB", 0},
+        {"data that is not base64", "", "#not base64#", "damaged textureImageData", 0},
+        {"data cut short", "gone.png", compressedZeros(4096).substr(0, 12), "damaged textureImageData", 0},
+        {"data that is no picture", "", compressedZeros(64), "", 1},
+        {"no picture at all", "", "-", "names no picture", 0},
+    };
+    CountingRenderer renderer;
+    Runtime::instance().setRenderer(&renderer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = emitter("textureFileName", "<string>" + c.picture + "</string>");
+        if (c.data != "-")
+            text.replace(text.find("</dict>"), 7,
+                         "<key>textureImageData</key><string>" + c.data + "</string></dict>");
+        write("effect.plist", text);
+        ParticleSystem::forgetParsedFiles();
+        renderer.decodes = 0;
+        const std::uint64_t from = Log::nextIndex();
+        for (int tap = 0; tap < 20; ++tap) scene_->addChild(ParticleSystem::create("effect.plist"));
+        frames(2);
+        EXPECT_EQ(renderer.decodes, c.decodes);
+        std::size_t naming = 0, saying = 0;
+        for (const LogLine& line : Log::since(from)) {
+            if (line.text.find("effect.plist") == std::string::npos) continue;
+            ++naming;
+            if (*c.said && line.text.find(c.said) != std::string::npos) ++saying;
+        }
+        EXPECT_LE(naming, 1u);
+        if (*c.said) {
+            EXPECT_EQ(saying, 1u) << "expected \"" << c.said << "\"";
+        }
+        scene_->removeAllChildren();
+    }
+    Runtime::instance().setRenderer(nullptr);
 }
 
 // The game makes an emitter for every tap: a bad file is one line, not one line a tap.

@@ -341,6 +341,7 @@ TEST_F(ParticleSystemTest, BlendFunctionsMapToTheTwoBlendModes) {
         Keys k = fountain();
         k["blendFuncSource"] = c.source;
         k["blendFuncDestination"] = c.destination;
+        ParticleSystem::forgetParsedFiles();  // the same file, rewritten
         ParticleSystem* p = ParticleSystem::create(write("b.plist", k));
         EXPECT_EQ(p->config().blend, c.mode) << c.source << "," << c.destination;
     }

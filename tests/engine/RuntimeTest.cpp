@@ -189,3 +189,107 @@ TEST_F(RuntimeTest, ViewMapsWindowPixelsOntoTheDesignAreaExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts frames drawn and frames it was told nothing changed.
+class FrameCounter : public NullRenderer {
+public:
+    void beginFrame(Color4B c) override {
+        ++drawn;
+        NullRenderer::beginFrame(c);
+    }
+    void idleFrame() override { ++idle; }
+    int drawn = 0, idle = 0;
+};
+
+}  // namespace
+
+// A frame whose picture would be the one already on screen is neither drawn nor handed to the
+// renderer; anything visible that changes draws the next frame; stepping goes on either way.
+TEST_F(RuntimeTest, AStillFrameIsNotDrawn) {
+    Runtime& rt = Runtime::instance();
+    FrameCounter renderer;
+    rt.setRenderer(&renderer);
+    Scene* scene = Scene::create();
+    rt.runWithScene(scene);
+    Ptr<Texture> picture = renderer.createTexture(8, 8, nullptr);
+    Ptr<Texture> other = renderer.createTexture(8, 8, nullptr);
+    Sprite* sprite = Sprite::createWithTexture(picture);
+    scene->addChild(sprite);
+    sprite->setPosition({100, 100});
+    rt.stepFrame();
+    ASSERT_EQ(renderer.drawn, 1);
+
+    const std::uint64_t before = rt.frameCount();
+    for (int i = 0; i < 5; ++i) rt.stepFrame();
+    EXPECT_EQ(rt.frameCount(), before + 5) << "stepping stopped";
+    EXPECT_EQ(renderer.drawn, 1);
+    EXPECT_EQ(renderer.idle, 5);
+    EXPECT_FALSE(rt.lastFrameDrawn());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"moved",
+         [&] {
+             sprite->setPosition({101, 100});
+         }},
+        {"faded", [&] { sprite->setOpacity(128); }},
+        {"tinted",
+         [&] {
+             sprite->setColor({255, 0, 0});
+         }},
+        {"turned", [&] { sprite->setRotation(10); }},
+        {"another picture of the same size",
+         [&] {
+             sprite->setSpriteFrame(SpriteFrame::create(other, {0, 0, 8, 8}, false, {}, {8, 8}));
+         }},
+        {"a node added", [&] { scene->addChild(Sprite::createWithTexture(picture)); }},
+        {"hidden", [&] { sprite->setVisible(false); }},
+        {"the window asks for it", [&] { rt.requestRedraw(); }},
+        {"another scene", [&] { rt.replaceScene(Scene::create()); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int drawn = renderer.drawn;
+        c.change();
+        rt.stepFrame();
+        EXPECT_EQ(renderer.drawn, drawn + 1);
+        EXPECT_TRUE(rt.lastFrameDrawn());
+        rt.stepFrame();
+        EXPECT_EQ(renderer.drawn, drawn + 1) << "the frame after the change stands still";
+    }
+    // A screenshot's drawing always draws.
+    const int drawn = renderer.drawn;
+    rt.drawNow();
+    EXPECT_EQ(renderer.drawn, drawn + 1);
+}
+
+namespace {
+
+// Walks right a little every frame, as characters do.
+class Walker : public Sprite {
+public:
+    void update(float dt) override { setPosition(getPosition() + Vec2(30 * dt, 0)); }
+};
+
+}  // namespace
+
+// Something that moves every frame keeps every frame drawn.
+TEST_F(RuntimeTest, AMovingSceneDrawsEveryFrame) {
+    Runtime& rt = Runtime::instance();
+    FrameCounter renderer;
+    rt.setRenderer(&renderer);
+    Scene* scene = Scene::create();
+    rt.runWithScene(scene);
+    Ptr<Texture> picture = renderer.createTexture(8, 8, nullptr);
+    Walker* walker = make<Walker>();
+    walker->initWithTexture(picture);
+    scene->addChild(walker);
+    walker->scheduleUpdate();
+    for (int i = 0; i < 120; ++i) rt.stepFrame();
+    EXPECT_EQ(renderer.drawn, 120);
+    EXPECT_EQ(renderer.idle, 0);
+}

@@ -10,6 +10,8 @@
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
 #include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 
 namespace fs = std::filesystem;
 using engine::TextureCache;
@@ -106,6 +108,49 @@ TEST_F(TextureCacheTest, MissingOrUndecodableFilesAreNullAndLoggedOncePerName) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].text.find("nowhere.png"), std::string::npos);
     EXPECT_NE(lines[1].text.find("notes.png"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// When a scene is replaced, the large pictures only it showed are let go (a splash, a board
+// seen once); pictures another scene or a sheet still holds stay, and so do small ones; a
+// picture let go is loaded again when a scene asks for it.
+TEST_F(TextureCacheTest, PicturesOfAReplacedSceneAreReleasedAndLoadedAgain) {
+    std::ofstream(dir_ / "splash.png", std::ios::binary) << pngHeader(750, 1134);
+    std::ofstream(dir_ / "kept.png", std::ios::binary) << pngHeader(512, 512);
+    std::ofstream(dir_ / "spark.png", std::ios::binary) << pngHeader(64, 64);
+    CountingRenderer renderer;
+    engine::Runtime& rt = engine::Runtime::instance();
+    rt.reset();
+    rt.setRenderer(&renderer);
+    TextureCache& cache = TextureCache::instance();
+    const std::string splash = (dir_ / "splash.png").string(), kept = (dir_ / "kept.png").string();
+
+    engine::Scene* first = engine::Scene::create();
+    first->addChild(engine::Sprite::create("splash.png"));
+    first->addChild(engine::Sprite::create("spark.png"));
+    rt.runWithScene(first);
+    engine::Ptr<engine::Texture> held = cache.addImage("kept.png");  // as a sheet's frames hold one
+    for (int i = 0; i < 3; ++i) rt.stepFrame();
+    ASSERT_NE(cache.loaded(splash), nullptr) << "a picture on screen was let go";
+
+    engine::Scene* second = engine::Scene::create();
+    rt.replaceScene(second);
+    for (int i = 0; i < 3; ++i) rt.stepFrame();
+    EXPECT_EQ(cache.loaded(splash), nullptr);
+    EXPECT_EQ(cache.loaded(kept), held.get());
+    EXPECT_NE(cache.loaded((dir_ / "spark.png").string()), nullptr) << "a small picture was let go";
+
+    const std::size_t loads = renderer.paths.size();
+    second->addChild(engine::Sprite::create("splash.png"));
+    rt.stepFrame();
+    EXPECT_EQ(renderer.paths.size(), loads + 1);
+    ASSERT_NE(cache.loaded(splash), nullptr);
+    EXPECT_EQ(cache.loaded(splash)->width(), 750);
+    held.reset();
+    rt.reset();
 }
 
 }  // namespace

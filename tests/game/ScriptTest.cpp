@@ -71,6 +71,17 @@ TEST(CommandLineTest, ABadOptionGivesOneLineNamingIt) {
     }
 }
 
+TEST(CommandLineTest, RendererIsAutoSoftwareOrGl) {
+    for (const std::string kind : {"auto", "software", "gl"}) {
+        const auto r = CommandLine::parse({"--renderer", kind}, "d", "a");
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.options.renderer, kind);
+    }
+    EXPECT_EQ(CommandLine::parse({}, "d", "a").options.renderer, "");
+    const auto bad = CommandLine::parse({"--renderer=opengl"}, "d", "a");
+    EXPECT_NE(bad.error.find("--renderer"), std::string::npos) << bad.error;
+}
+
 // --- script lines ---------------------------------------------------------------------------
 
 TEST(ScriptParserTest, ParsesEachCommand) {

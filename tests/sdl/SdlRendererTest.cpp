@@ -4,12 +4,15 @@
 // Pictures turned, flipped, stretched and stored turned in a sheet show the right way round on
 // the off-screen target and (under a display) on a window's accelerated and software renderers.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 #include "Pictures.h"
 #include "SdlRenderer.h"
@@ -644,6 +647,178 @@ TEST_F(SdlRendererTest, ParticlesUseTheEmbeddedPictureWhenTheFileIsMissing) {
     expectColour(shot.at(375, 567), {255, 0, 0});
     expectColour(shot.at(375 + 40, 567 - 40), {255, 0, 0});
     expectColour(shot.at(375 + 60, 567), {0, 0, 0});
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures are kept in the window picture's own layout, whichever way they were made, so the
+// software blitter never converts a pixel; the conversion changes no colour.
+TEST(SdlRendererFormatTest, PicturesAreArgbAndShowTheSameColours) {
+    const std::filesystem::path dir = test::scratchDir("format");
+    const std::string file = (dir / "glass.png").string();
+    const auto colour = [](int x, int) -> Rgba {
+        return x < 4 ? Rgba{200, 100, 50, 255} : Rgba{200, 100, 50, 128};
+    };
+    test::writePng(file, 8, 8, colour);
+    std::unique_ptr<sdl::SdlRenderer> r = sdl::SdlRenderer::createOffscreen(8, 24);
+    ASSERT_TRUE(r);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 64; ++i) {
+        const Rgba c = colour(i % 8, i / 8);
+        rgba.insert(rgba.end(), c.begin(), c.end());
+    }
+    const Ptr<Texture> made[] = {Ptr<Texture>(r->loadTexture(file)),
+                                 Ptr<Texture>(r->loadTextureFromMemory(bytes.data(), bytes.size(), "glass")),
+                                 Ptr<Texture>(r->createTexture(8, 8, rgba.data()))};
+    Runtime::instance().reset();
+    const Size design = Runtime::instance().getDesignSize();
+    View* view = Runtime::instance().view();
+    if (!view) view = View::create("format");
+    view->setDesignResolution(8, 24);
+    r->beginFrame({0, 0, 0, 255});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(made[i]);
+        Uint32 format = 0;
+        SDL_QueryTexture(r->sdlTexture(made[i].get()), &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)) << SDL_GetPixelFormatName(format);
+        // Stacked bottom to top (design y is up), each at its own size.
+        const float bottom = static_cast<float>(16 - 8 * i), top = bottom + 8;
+        const Color4B white{255, 255, 255, 255};
+        const Quad quad{
+            {0, top, white, 0, 0}, {0, bottom, white, 0, 1}, {8, top, white, 1, 0}, {8, bottom, white, 1, 1}};
+        r->drawQuads(made[i].get(), BlendMode::Normal, &quad, 1);
+    }
+    r->endFrame();
+    const std::string shotPath = (dir / "shot.png").string();
+    ASSERT_TRUE(r->saveScreenshot(shotPath));
+    const Picture shot = Picture::load(shotPath);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        expectColour(shot.at(1, 8 * i + 4), {200, 100, 50}, 2);
+        expectColour(shot.at(6, 8 * i + 4), {100, 50, 25}, 2);  // half over black
+    }
+    view->setDesignResolution(design.width, design.height);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A spark as particle files draw it: a soft white dot, a little off round so a wrong turn shows.
+std::vector<std::uint8_t> sparkPixels(int size) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) - 0.5f;
+            const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) - 0.5f;
+            const float d = std::sqrt(dx * dx * 4 + dy * dy);  // twice as tall as wide
+            const auto a = static_cast<std::uint8_t>(std::clamp((0.5f - d) * 600.0f, 0.0f, 255.0f));
+            px.insert(px.end(), {255, static_cast<std::uint8_t>(200 + x % 50), 120, a});
+        }
+    return px;
+}
+
+// Glowing particles drawn turned come from turned copies of their picture on the software
+// renderer: the picture is the one SDL's triangle filler draws from the same quads (within a
+// dozen levels on average over the sparks; the angle is rounded to a 32nd of a turn).
+TEST(SdlRendererTurnedTest, TurnedGlowingQuadsLookAsFilledTriangles) {
+    constexpr int kSide = 160;
+    const std::filesystem::path dir = test::scratchDir("turned");
+    Runtime::instance().reset();
+    const Size design = Runtime::instance().getDesignSize();
+    View* view = Runtime::instance().view();
+    if (!view) view = View::create("turned");
+    view->setDesignResolution(kSide, kSide);
+    const auto px = sparkPixels(64);
+
+    // Through the engine's renderer; and the same quads as bare triangles.
+    std::unique_ptr<sdl::SdlRenderer> engine = sdl::SdlRenderer::createOffscreen(kSide, kSide);
+    SDL_Surface* bareSurface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(bareSurface);
+    ASSERT_TRUE(engine && bare);
+    Ptr<Texture> spark = engine->createTexture(64, 64, px.data());
+    SDL_Texture* bareSpark =
+        SDL_CreateTexture(bare, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
+    SDL_UpdateTexture(bareSpark, nullptr, px.data(), 64 * 4);
+    SDL_SetTextureBlendMode(bareSpark, SDL_BLENDMODE_ADD);
+
+    std::vector<Quad> quads;
+    const struct {
+        float x, y, size, degrees;
+        Color4B colour;
+    } sparks[] = {{40, 40, 48, 30, {255, 255, 255, 255}},
+                  {110, 50, 40, 100, {255, 160, 80, 200}},
+                  {60, 115, 56, 212, {120, 255, 255, 180}},
+                  {115, 115, 30, 0, {255, 255, 255, 128}}};
+    for (const auto& s : sparks) {
+        const float r = s.degrees * std::numbers::pi_v<float> / 180, h = s.size / 2;
+        const float c = std::cos(r) * h, n = std::sin(r) * h;
+        // Clockwise on screen, as node rotations; design y is up.
+        auto corner = [&](float x, float y, float u, float v) {
+            return Vertex{s.x + x * c + y * n, s.y - x * n + y * c, s.colour, u, v};
+        };
+        quads.push_back({corner(-1, 1, 0, 0), corner(-1, -1, 0, 1), corner(1, 1, 1, 0), corner(1, -1, 1, 1)});
+    }
+    engine->beginFrame({20, 30, 40, 255});
+    engine->drawQuads(spark, BlendMode::Additive, quads.data(), quads.size());
+    engine->endFrame();
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (const Quad& q : quads) {
+        const int base = static_cast<int>(vertices.size());
+        for (const Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br})
+            vertices.push_back({{v->x, static_cast<float>(kSide) - v->y},
+                                {v->color.r, v->color.g, v->color.b, v->color.a},
+                                {v->u, v->v}});
+        for (int k : {0, 1, 3, 0, 3, 2}) indices.push_back(base + k);
+    }
+    SDL_SetRenderDrawColor(bare, 20, 30, 40, 255);
+    SDL_RenderClear(bare);
+    SDL_RenderGeometry(bare, bareSpark, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    SDL_RenderPresent(bare);
+
+    const std::string enginePath = (dir / "engine.png").string(), barePath = (dir / "bare.png").string();
+    ASSERT_TRUE(engine->saveScreenshot(enginePath));
+    ASSERT_EQ(IMG_SavePNG(bareSurface, barePath.c_str()), 0);
+    const Picture a = Picture::load(enginePath), b = Picture::load(barePath);
+    // Compared where either picture is lit by a spark.
+    double total = 0;
+    int worst = 0, lit = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const auto p = a.at(x, y), q = b.at(x, y);
+            if (p[0] <= 24 && q[0] <= 24) continue;
+            ++lit;
+            for (int k = 0; k < 3; ++k) {
+                const int d = std::abs(p[k] - q[k]);
+                total += d;
+                worst = std::max(worst, d);
+            }
+        }
+    EXPECT_GT(lit, 1000) << "the sparks did not draw";
+    const double mean = lit ? total / (lit * 3) : 0;
+    EXPECT_LT(mean, 12.0) << "mean difference per channel over the sparks; worst " << worst;
+    if (std::getenv("REDHOOD_KEEP_PICTURES")) {
+        std::filesystem::copy_file(enginePath, "/tmp/turned-engine.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(barePath, "/tmp/turned-bare.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_GT(engine->drawCallsLastFrame(), 0u);
+
+    SDL_DestroyTexture(bareSpark);
+    SDL_DestroyRenderer(bare);
+    SDL_FreeSurface(bareSurface);
+    spark.reset();
+    engine.reset();
+    view->setDesignResolution(design.width, design.height);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "FramePacer.h"
+#include "RendererChoice.h"
 #include "SdlAudio.h"
 #include "SdlInput.h"
 #include "SdlRenderer.h"
@@ -25,9 +26,14 @@ double nowSeconds() {
 }
 
 // Sleeps until the deadline: the OS sleep for the bulk, then a short spin, because a plain
-// sleep overshoots by a millisecond or more and a step is under seventeen.
-void sleepUntil(double deadline) {
+// sleep overshoots by a millisecond or more and a step is under seventeen. While the picture
+// stands still a late step shows nowhere: then the OS sleep alone, and no processor spent.
+void sleepUntil(double deadline, bool precise) {
     const double left = deadline - nowSeconds();
+    if (!precise) {
+        if (left > 0) SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000)));
+        return;
+    }
     if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000));
     while (nowSeconds() < deadline) {
     }
@@ -70,6 +76,8 @@ struct DesktopHost::Impl {
     }
 
     bool openOffscreen();
+    /// The window's renderer, chosen on purpose (see RendererChoice) and logged once.
+    SDL_Renderer* createRenderer();
     bool openWindow();
     /// Frees what init made, in reverse order.
     void close();
@@ -184,8 +192,7 @@ bool DesktopHost::Impl::openWindow() {
         return false;
     }
     fullscreen = options.fullscreen;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = createRenderer();
     if (!r) {
         Log::error(kTag, "cannot draw in the window: %s", SDL_GetError());
         return false;
@@ -193,6 +200,44 @@ bool DesktopHost::Impl::openWindow() {
     renderer = std::make_unique<SdlRenderer>(r);
     updateFrameSize();
     return true;
+}
+
+SDL_Renderer* DesktopHost::Impl::createRenderer() {
+    std::string problem;
+    const RendererChoice::Kind wanted =
+        RendererChoice::wanted(options.renderer, SDL_getenv("REDHOOD_RENDERER"), problem);
+    if (!problem.empty()) Log::warn(kTag, "%s", problem.c_str());
+    SDL_Renderer* r = nullptr;
+    std::string gl;
+    // Without a GPU device there is no OpenGL but a software one: loading it only to learn that
+    // costs start-up time.
+    if (wanted == RendererChoice::Kind::Gl ||
+        (wanted == RendererChoice::Kind::Auto && RendererChoice::mayHaveGpu())) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        SDL_RendererInfo info;
+        if (r && SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name).rfind("opengl", 0) == 0) {
+            // The renderer's context is current: ask it what draws.
+            using GetString = const unsigned char* (*)(unsigned);
+            constexpr unsigned kGlRenderer = 0x1F01;
+            if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                if (const unsigned char* text = get(kGlRenderer)) gl = reinterpret_cast<const char*>(text);
+        } else if (r) {
+            gl = info.name;  // accelerated and not OpenGL (Direct3D, Metal): a GPU
+        }
+    }
+    const RendererChoice::Kind chosen = RendererChoice::choose(wanted, r ? gl : "");
+    if (chosen == RendererChoice::Kind::Software && r) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) {
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(r, &info);
+        Log::debug(kTag, "renderer %s (asked: %s; OpenGL: %s)", info.name, RendererChoice::name(wanted),
+                   gl.empty() ? "not loaded" : gl.c_str());
+    }
+    return r;
 }
 
 void DesktopHost::Impl::close() {
@@ -237,7 +282,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
         if (m.quit) break;
         const int steps = m.pacer.advance(nowSeconds());
         if (steps == 0) {
-            sleepUntil(nowSeconds() + m.pacer.untilNext(nowSeconds()));
+            sleepUntil(nowSeconds() + m.pacer.untilNext(nowSeconds()), rt.lastFrameDrawn());
             continue;
         }
         // Only the last of several catch-up steps is drawn: the others would never be seen.
@@ -263,6 +308,9 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
             m.quit = true;
             return;
         case SDL_WINDOWEVENT:
+            // Shown again, resized, uncovered: the window's picture may be gone, so the next
+            // frame is drawn even if nothing in the game moved.
+            Runtime::instance().requestRedraw();
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     m.updateFrameSize();

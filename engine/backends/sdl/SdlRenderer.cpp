@@ -42,6 +42,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (software_) {
         scaledCopies_ = std::make_unique<ScaledCopyCache>(renderer);
+        turnedCopies_ = std::make_unique<TurnedCopyCache>(renderer);
+        registry_->turned = turnedCopies_.get();
         registry_->copies = scaledCopies_.get();
     }
     if (TTF_Init() == 0)
@@ -52,6 +54,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
 
 SdlRenderer::~SdlRenderer() {
     registry_->copies = nullptr;
+    registry_->turned = nullptr;
+    turnedCopies_.reset();
     scaledCopies_.reset();
     // Textures may outlive the renderer (a cache torn down late): free the SDL side now and
     // leave the engine textures as empty shells.
@@ -85,6 +89,7 @@ void SdlRenderer::destroySlot(void* p) {
     std::unique_ptr<Slot> slot(static_cast<Slot*>(p));
     if (!slot->texture) return;
     if (slot->registry->copies) slot->registry->copies->forget(slot->texture);
+    if (slot->registry->turned) slot->registry->turned->forget(slot->texture);
     SDL_DestroyTexture(slot->texture);
     slot->registry->live.erase(slot.get());
 }
@@ -103,8 +108,44 @@ SDL_Texture* SdlRenderer::sdlTexture(const Texture* texture) const {
     return slot->registry == registry_ ? slot->texture : nullptr;
 }
 
+// On the software renderer pictures are kept as ARGB8888, the layout of the window's own
+// picture: its blitter copies and blends that without converting each pixel (PNGs decode as
+// ABGR8888, which misses its fast path). The conversion only reorders bytes, and is made
+// straight into the texture so a large picture is not held three times over while it loads.
+SDL_Texture* SdlRenderer::textureFrom(SDL_Surface* decoded) {
+    if (!decoded) return nullptr;
+    SurfacePtr owned(decoded);
+    const Uint32 format = decoded->format->format;
+    const bool plain = SDL_BITSPERPIXEL(format) == 32 && !SDL_ISPIXELFORMAT_INDEXED(format) &&
+                       !SDL_HasColorKey(decoded) && SDL_ISPIXELFORMAT_ALPHA(format);
+    if (!software_ || format == SDL_PIXELFORMAT_ARGB8888)
+        return SDL_CreateTextureFromSurface(renderer_, decoded);
+    if (!plain) {
+        // Palettes and colour keys: SDL's own conversion turns them into alpha.
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
+        return SDL_CreateTextureFromSurface(renderer_, converted ? converted.get() : decoded);
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       decoded->w, decoded->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(renderer_, decoded);
+    }
+    const int rc = SDL_ConvertPixels(decoded->w, decoded->h, format, decoded->pixels, decoded->pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(t);
+    if (rc != 0) {
+        SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(renderer_, decoded);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
 Texture* SdlRenderer::loadTexture(const std::string& path) {
-    SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+    SDL_Texture* t = textureFrom(IMG_Load(path.c_str()));
     // A picture that cannot be decoded is named once by whoever asked for it (the texture
     // cache, the deferred decoder): a line here as well would tell the same fault twice.
     if (!t) return nullptr;
@@ -114,7 +155,7 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
 Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
                                             const std::string& name) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Texture* t = rw ? IMG_LoadTexture_RW(renderer_, rw, 1) : nullptr;
+    SDL_Texture* t = rw ? textureFrom(IMG_Load_RW(rw, 1)) : nullptr;
     if (!t) {
         Log::error(kTag, "cannot decode image %s: %s", name.c_str(), IMG_GetError());
         return nullptr;
@@ -123,13 +164,17 @@ Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size
 }
 
 Texture* SdlRenderer::createTexture(int width, int height, const std::uint8_t* rgba) {
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (pixels && rgba)
+        for (int y = 0; y < height; ++y)
+            std::copy_n(
+                rgba + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4,
+                static_cast<std::uint8_t*>(pixels->pixels) + static_cast<std::size_t>(y) * pixels->pitch);
+    SDL_Texture* t = textureFrom(pixels);
     if (!t) {
         Log::error(kTag, "cannot create a %dx%d texture: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     return wrap(t, "");
 }
 
@@ -235,6 +280,12 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;
             }
+            if (t && blend == BlendMode::Additive)
+                if (const auto turned = turnedCopies_->find(t, corners)) {
+                    drawLaidOut();
+                    SDL_RenderCopyF(renderer_, turned->texture, nullptr, &turned->at);
+                    continue;
+                }
             softwareGeometry_.add(corners);
         }
         drawLaidOut();

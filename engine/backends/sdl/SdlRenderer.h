@@ -3,8 +3,9 @@
 // SDL_ttf, one SDL_RenderGeometry call per batch, the design area stretched exactly over the
 // output (a scale per axis, y flipped: design y points up, SDL's down). On SDL's software
 // renderer (off-screen, or a window without acceleration) batches are laid out by
-// SoftwareGeometry, which steers around that renderer's faults, and large pictures drawn scaled
-// the same way frame after frame come from ScaledCopyCache.
+// SoftwareGeometry, which steers around that renderer's faults, large pictures drawn scaled
+// the same way frame after frame come from ScaledCopyCache, and small glowing (additive)
+// pictures drawn turned, particles, from TurnedCopyCache.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -18,6 +19,7 @@
 
 #include "ScaledCopyCache.h"
 #include "SoftwareGeometry.h"
+#include "TurnedCopyCache.h"
 #include "engine/Renderer.h"
 
 namespace engine::sdl {
@@ -60,6 +62,7 @@ private:
         std::unordered_set<Slot*> live;
         /// The software renderer's scaled copies, told of textures that go (null once gone).
         ScaledCopyCache* copies = nullptr;
+        TurnedCopyCache* turned = nullptr;
     };
     struct Slot {
         SDL_Texture* texture;
@@ -67,6 +70,8 @@ private:
     };
     static void destroySlot(void* slot);
     Texture* wrap(SDL_Texture* texture, const std::string& path);
+    /// A texture of the decoded picture (freed here) in the layout this renderer draws fastest.
+    SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
 
     SDL_Renderer* renderer_;
@@ -78,6 +83,7 @@ private:
     bool software_ = false;
     SoftwareGeometry softwareGeometry_;
     std::unique_ptr<ScaledCopyCache> scaledCopies_;
+    std::unique_ptr<TurnedCopyCache> turnedCopies_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;

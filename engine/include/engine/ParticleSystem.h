@@ -22,13 +22,17 @@ public:
     };
     enum class Mode { Gravity, Radius };
 
-    /// From a particle file resolved through the search folders (parsed once, again when it
-    /// changes). A missing or damaged file gives an emitter that emits nothing, and one log
-    /// line naming it however many emitters are made from it. Values that are not finite
-    /// numbers read as absent, and at most 10000 particles live at once (a file asking for
-    /// more is logged).
+    /// From a particle file resolved through the search folders. Each file is read and parsed
+    /// once (again after the search folders change, forgetParsedFiles or Runtime::reset), and
+    /// its picture found or decoded once: making an emitter for a tap asks nothing of the file
+    /// system. A missing or damaged file or picture gives an emitter that emits nothing (or
+    /// draws nothing), and one log line naming it however many emitters are made from it.
+    /// Values that are not finite numbers read as absent, and at most 10000 particles live at
+    /// once (a file asking for more is logged, and still emits at its own rate).
     static ParticleSystem* create(const std::string& file);
     bool initWithFile(const std::string& file);
+    /// Forgets every file read so far: the next emitter made from one reads it again.
+    static void forgetParsedFiles();
 
     void setPositionType(PositionType t) { positionType_ = t; }
     PositionType getPositionType() const { return positionType_; }

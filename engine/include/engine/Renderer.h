@@ -54,6 +54,9 @@ public:
     virtual bool saveScreenshot(const std::string& path) = 0;
     /// Draw calls (drawQuads) made in the last frame.
     virtual std::size_t drawCallsLastFrame() const = 0;
+    /// A frame went by in which nothing on screen changed, so nothing was drawn: a moment for
+    /// work that can wait (decoding pictures ahead, say).
+    virtual void idleFrame() {}
 };
 
 /// Collected per frame from the scene graph, sorted by global z-order (stable), then handed
@@ -66,10 +69,14 @@ public:
     std::size_t quadCount() const { return entries_.size(); }
     /// Sorts and submits; returns the number of draw calls made.
     std::size_t flush(Renderer& renderer);
+    /// Whether both hold the same quads of the same textures in the same order: the same
+    /// picture (before flushing).
+    bool sameAs(const RenderQueue& other) const;
 
 private:
     struct Entry {
         Texture* texture;
+        std::uint64_t serial;  ///< the texture's, 0 for none
         BlendMode blend;
         float globalZ;
         std::uint32_t order;  ///< index of its quad in quads_

@@ -92,8 +92,18 @@ public:
     /// Whether frames draw (headless runs draw only when a screenshot is asked for).
     void setDrawEnabled(bool on) { drawEnabled_ = on; }
     bool isDrawEnabled() const { return drawEnabled_; }
-    /// Draws the running scene now (used for screenshots of a non-drawing run).
+    /// Draws the running scene now, whatever it shows (used for screenshots of a non-drawing
+    /// run).
     void drawNow();
+    /// A drawing frame draws only when the picture would differ from the last one drawn (a
+    /// node moved, faded, changed frame, text or colour; a particle lived; a fade ran): a still
+    /// frame is neither drawn nor presented. The host asks for the next frame to be drawn all
+    /// the same when the window's picture may be gone (shown again, resized).
+    void requestRedraw() { redraw_ = true; }
+    /// Whether the last frame drew; and the frames drawn and left still since reset().
+    bool lastFrameDrawn() const { return lastFrameDrawn_; }
+    std::uint64_t drawnFrames() const { return drawnFrames_; }
+    std::uint64_t stillFrames() const { return stillFrames_; }
     /// The app went to the background: frames do nothing until startLoop().
     void stopLoop() { loopRunning_ = false; }
     void startLoop() { loopRunning_ = true; }
@@ -144,6 +154,8 @@ public:
 private:
     Runtime();
     ~Runtime();
+    /// Builds the frame's picture and draws it unless (always false) it is the one on screen.
+    bool draw(bool always);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<EventDispatcher> dispatcher_;
@@ -156,6 +168,9 @@ private:
     std::uint64_t frames_ = 0;
     bool drawEnabled_ = true;
     bool loopRunning_ = true;
+    bool redraw_ = false;
+    bool lastFrameDrawn_ = false;
+    std::uint64_t drawnFrames_ = 0, stillFrames_ = 0;
     std::function<void(const QueuedInput&)> inputObserver_;
 };
 

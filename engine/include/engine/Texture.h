@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/Ref.h"
@@ -15,6 +16,8 @@ public:
     const std::string& path() const { return path_; }
     /// Backend data (an SDL texture, say); null for size-only textures.
     void* handle() const { return handle_; }
+    /// Unique to this texture for the whole process (an address may be reused, this is not).
+    std::uint64_t serial() const { return serial_; }
 
     Texture(int w, int h, std::string path, void* handle, void (*destroy)(void*));
     ~Texture() override;
@@ -25,6 +28,7 @@ private:
     std::string path_;
     void* handle_;
     void (*destroy_)(void*);
+    std::uint64_t serial_;
 };
 
 }  // namespace engine

@@ -80,6 +80,10 @@ void DeferredDecodeRenderer::decode(Slot& slot) {
 
 void DeferredDecodeRenderer::endFrame() {
     inner_.endFrame();
+    idleFrame();
+}
+
+void DeferredDecodeRenderer::idleFrame() {
     if (!decodeAhead_) return;
     while (nextWaiting_ < waiting_.size()) {
         Slot* slot = waiting_[nextWaiting_++];

@@ -36,6 +36,8 @@ public:
     void endFrame() override;
     bool saveScreenshot(const std::string& path) override;
     std::size_t drawCallsLastFrame() const override;
+    /// Decodes ahead as a frame's end does.
+    void idleFrame() override;
 
     /// Pictures decoded so far (each at most once), and the time that took.
     std::size_t decodedCount() const { return decoded_; }

@@ -15,12 +15,16 @@ public:
     /// Largest picture accepted once inflated.
     static constexpr std::size_t kMaxBytes = 32u << 20;
 
+    /// Why decoding gave nothing.
+    enum class Failure { None, Empty, NotBase64, Damaged, TooLarge };
+
     /// base64 to bytes; whitespace is skipped, any other character outside the alphabet fails.
     static std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
     /// gzip or zlib streams inflated; other bytes returned as they are.
-    static std::optional<std::vector<std::uint8_t>> inflateIfCompressed(std::vector<std::uint8_t> bytes);
+    static std::optional<std::vector<std::uint8_t>> inflateIfCompressed(std::vector<std::uint8_t> bytes,
+                                                                        Failure* why = nullptr);
     /// Both steps: the encoded image bytes, ready for an image decoder.
-    static std::optional<std::vector<std::uint8_t>> decode(std::string_view base64);
+    static std::optional<std::vector<std::uint8_t>> decode(std::string_view base64, Failure* why = nullptr);
 };
 
 }  // namespace engine

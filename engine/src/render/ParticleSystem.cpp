@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -51,83 +53,85 @@ std::uint8_t byte(float v) {
     return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255));
 }
 
-// A burst makes one emitter per tap from the same file: each distinct problem with a file is
-// one log line, the first time.
-void reportOnce(LogPriority priority, const std::string& text) {
-    static std::unordered_set<std::string> reported;
-    if (reported.insert(text).second) Log::write(priority, kTag, text);
+// A count as the file gives it: whole numbers without a fraction.
+std::string count(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", static_cast<double>(v));
+    return text;
 }
 
-/// A particle file as last read: its text, its root dictionary and, once looked up, the full
-/// path of its picture file.
-struct ParsedEmitterFile {
-    std::string text;
-    PlistValue root;
-    std::string picture;
+/// A particle file as read and parsed the first time it is asked for: its settings, where its
+/// picture is, and what is known to be wrong with its pictures (so a fault is met once).
+struct EmitterDefinition {
+    bool usable = false;
+    ParticleSystem::Config config;
+    float rate = 0;
+    std::string pictureName;
+    std::string picture;  ///< full path of the picture file, "" when not found
+    bool pictureFailed = false;
+    /// The picture once loaded: kept with the definition, so a burst never waits for it again.
+    Ptr<Texture> texture;
+    std::string embedded;  ///< the textureImageData text
+    bool hasEmbedded = false;
+    bool embeddedFailed = false;
 };
 
-// The file, parsed once and again only when its bytes change; null (and one line) when it is
-// missing, unreadable, damaged or not a dictionary.
-ParsedEmitterFile* readEmitterFile(const std::string& file) {
-    using Parsed = ParsedEmitterFile;
-    static std::unordered_map<std::string, Parsed> parsed;
+/// Every emitter file met so far, by the name it was asked for. Looked up again only when the
+/// search folders change or forgetParsedFiles is called: a tap makes an emitter without asking
+/// anything of the file system.
+struct EmitterFiles {
+    std::unordered_map<std::string, EmitterDefinition> byName;
+    std::string root;
+    std::vector<std::string> folders;
+    /// Problems told so far: a burst makes one emitter per tap from the same file, and each
+    /// distinct problem with a file is one log line, the first time.
+    std::unordered_set<std::string> reported;
+
+    static EmitterFiles& instance() {
+        // Never destroyed: the runtime forgets the files when it is reset, and that may happen
+        // while the process tears its other statics down.
+        alignas(EmitterFiles) static unsigned char storage[sizeof(EmitterFiles)];
+        static EmitterFiles* files = ::new (storage) EmitterFiles();
+        return *files;
+    }
+};
+
+void reportOnce(LogPriority priority, const std::string& text) {
+    if (EmitterFiles::instance().reported.insert(text).second) Log::write(priority, kTag, text);
+}
+
+EmitterDefinition readDefinition(const std::string& file) {
+    EmitterDefinition def;
     const Files& files = Files::instance();
     const std::string path = files.fullPath(file);
     if (path.empty()) {
         reportOnce(LogPriority::Warn, "particle file " + file + " not found");
-        return nullptr;
+        return def;
     }
     std::optional<std::string> text = files.readText(path);
     if (!text) {
         reportOnce(LogPriority::Warn, "particle file " + path + " cannot be read");
-        return nullptr;
+        return def;
     }
-    auto it = parsed.find(path);
-    if (it == parsed.end() || it->second.text != *text) {
-        PlistValue root = parsePlist(*text, path);  // a damaged file is named by the reader
-        if (!root.isNull() && root.type() != PlistValue::Type::Dict) {
-            Log::error(kTag, "particle file %s is not a dictionary", file.c_str());
-            root = PlistValue();
-        }
-        it = parsed.insert_or_assign(path, Parsed{std::move(*text), std::move(root), {}}).first;
+    const PlistValue d = parsePlist(*text, path);  // a damaged file is named by the reader
+    if (d.isNull()) return def;
+    if (d.type() != PlistValue::Type::Dict) {
+        Log::error(kTag, "particle file %s is not a dictionary", file.c_str());
+        return def;
     }
-    return it->second.root.isNull() ? nullptr : &it->second;
-}
-
-}  // namespace
-
-ParticleSystem* ParticleSystem::create(const std::string& file) {
-    ParticleSystem* system = make<ParticleSystem>();
-    system->init();
-    system->initWithFile(file);
-    return system;
-}
-
-bool ParticleSystem::initWithFile(const std::string& file) {
-    config_ = Config{};
-    particles_.clear();
-    texture_.reset();
-    max_ = 0;
-    rate_ = 0;
-    active_ = false;  // an emitter that could not be read emits nothing and may be removed
-
-    ParsedEmitterFile* parsed = readEmitterFile(file);
-    if (!parsed) return false;
-    const PlistValue& d = parsed->root;
     // A value that is not a finite number (nan, inf, or out of a float's range) reads as absent.
     auto num = [&](const char* key, float fallback = 0) {
         const float v = d.has(key) ? d[key].asFloat() : fallback;
         return std::isfinite(v) ? v : fallback;
     };
 
-    Config c;
-    c.mode = num("emitterType") == 1 ? Mode::Radius : Mode::Gravity;
-    const float wanted = num("maxParticles");
+    ParticleSystem::Config c;
+    c.mode = num("emitterType") == 1 ? ParticleSystem::Mode::Radius : ParticleSystem::Mode::Gravity;
+    const float wanted = std::max(0.0f, num("maxParticles"));
     if (wanted > kMostParticles)
-        reportOnce(LogPriority::Warn, "particle file " + file + " asks for " + std::to_string(wanted) +
-                                          " particles; it gets " +
-                                          std::to_string(static_cast<int>(kMostParticles)));
-    c.maxParticles = static_cast<std::size_t>(std::clamp(wanted, 0.0f, kMostParticles));
+        reportOnce(LogPriority::Warn, "particle file " + file + " asks for " + count(wanted) +
+                                          " particles; it gets " + count(kMostParticles));
+    c.maxParticles = static_cast<std::size_t>(std::min(wanted, kMostParticles));
     c.duration = num("duration", -1);
     c.life = std::max(0.0f, num("particleLifespan"));
     c.lifeVar = num("particleLifespanVariance");
@@ -162,44 +166,131 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     c.endRadiusVar = num("minRadiusVariance");
     c.rotatePerSecond = num("rotatePerSecond");
     c.rotatePerSecondVar = num("rotatePerSecondVariance");
-    config_ = c;
+    def.config = c;
+    // The rate is the file's own (its count over its lifespan) even when the count is capped:
+    // a burst still comes out as fast as its author made it, only fewer live at once.
+    def.rate = c.life > 0 ? wanted / c.life : 0.0f;
+    if (!std::isfinite(def.rate)) def.rate = 0;
 
-    max_ = c.maxParticles;
-    rate_ = c.life > 0 ? static_cast<float>(c.maxParticles) / c.life : 0.0f;
-    duration_ = c.duration;
+    // The picture: the named file (as given, or beside the particle file), else the embedded one.
+    def.pictureName = d["textureFileName"].asString();
+    if (!def.pictureName.empty()) {
+        const std::size_t slash = file.find_last_of('/');
+        const std::string beside =
+            slash == std::string::npos ? def.pictureName : file.substr(0, slash + 1) + def.pictureName;
+        def.picture = files.fullPath(def.pictureName);
+        if (def.picture.empty()) def.picture = files.fullPath(beside);
+    }
+    def.hasEmbedded = d.has("textureImageData");
+    if (def.hasEmbedded) def.embedded = d["textureImageData"].asString();
+    def.usable = true;
+    return def;
+}
+
+// The texture of an emitter made from the definition: found or decoded the first time, from
+// the texture cache after that; a picture that failed once is not tried again.
+Ptr<Texture> loadPicture(const std::string& file, EmitterDefinition& def) {
+    TextureCache& cache = TextureCache::instance();
+    if (!def.picture.empty() && !def.pictureFailed) {
+        if (Texture* t = cache.loaded(def.picture)) return Ptr<Texture>(t);
+        if (Texture* t = cache.addImage(def.picture)) return Ptr<Texture>(t);
+        def.pictureFailed = true;  // the cache has named the picture
+    }
+    const std::string key = file + "#textureImageData";
+    if (def.hasEmbedded && !def.embeddedFailed) {
+        if (Texture* t = cache.loaded(key)) return Ptr<Texture>(t);
+        Renderer* renderer = Runtime::instance().renderer();
+        if (!renderer) return {};
+        EmbeddedImage::Failure why = EmbeddedImage::Failure::None;
+        const auto bytes = EmbeddedImage::decode(def.embedded, &why);
+        Texture* t = bytes ? renderer->loadTextureFromMemory(bytes->data(), bytes->size(), file) : nullptr;
+        if (t) {
+            cache.add(key, t);
+            return Ptr<Texture>(t);
+        }
+        def.embeddedFailed = true;
+        const std::string missing = def.pictureName.empty() || !def.picture.empty()
+                                        ? ""
+                                        : "picture " + def.pictureName + " not found; ";
+        if (why == EmbeddedImage::Failure::Empty)
+            reportOnce(LogPriority::Error, "particle file " + file + ": " +
+                                               (missing.empty() ? "empty textureImageData"
+                                                                : missing.substr(0, missing.size() - 2)));
+        else if (why == EmbeddedImage::Failure::TooLarge)
+            reportOnce(LogPriority::Error, "particle file " + file + ": " + missing +
+                                               "textureImageData inflates past " +
+                                               std::to_string(EmbeddedImage::kMaxBytes >> 20) + " MiB");
+        else if (why != EmbeddedImage::Failure::None)
+            reportOnce(LogPriority::Error,
+                       "particle file " + file + ": " + missing + "damaged textureImageData");
+        // A picture that inflated but does not decode is named by the renderer.
+        return {};
+    }
+    if (def.hasEmbedded) return {};
+    if (def.pictureName.empty())
+        reportOnce(LogPriority::Error, "particle file " + file + " names no picture");
+    else if (def.picture.empty())
+        reportOnce(LogPriority::Error,
+                   "particle file " + file + ": picture " + def.pictureName + " not found");
+    return {};
+}
+
+// The picture once loaded stays with the definition: a burst never looks for it again, even
+// after a scene change lets the cache's pictures go.
+Ptr<Texture> pictureFor(const std::string& file, EmitterDefinition& def) {
+    if (!def.texture) def.texture = loadPicture(file, def);
+    return def.texture;
+}
+
+// The definition for a file, read the first time it is asked for.
+EmitterDefinition& definitionFor(const std::string& file) {
+    EmitterFiles& known = EmitterFiles::instance();
+    const Files& files = Files::instance();
+    if (known.root != files.assetRoot() || known.folders != files.searchPaths()) {
+        known.byName.clear();
+        known.root = files.assetRoot();
+        known.folders = files.searchPaths();
+    }
+    auto it = known.byName.find(file);
+    if (it == known.byName.end()) it = known.byName.emplace(file, readDefinition(file)).first;
+    return it->second;
+}
+
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& file) {
+    ParticleSystem* system = make<ParticleSystem>();
+    system->init();
+    system->initWithFile(file);
+    return system;
+}
+
+bool ParticleSystem::initWithFile(const std::string& file) {
+    config_ = Config{};
+    particles_.clear();
+    texture_.reset();
+    max_ = 0;
+    rate_ = 0;
+    active_ = false;  // an emitter that could not be read emits nothing and may be removed
+
+    EmitterDefinition& def = definitionFor(file);
+    if (!def.usable) return false;
+    config_ = def.config;
+    max_ = config_.maxParticles;
+    rate_ = def.rate;
+    duration_ = config_.duration;
     elapsed_ = 0;
     emitCounter_ = firstDue();
     emitted_ = 0;
     active_ = true;
     particles_.reserve(max_);
-
-    // The picture: the named file (as given, or beside the particle file), else the embedded one.
-    const std::string name = d["textureFileName"].asString();
-    const std::size_t slash = file.find_last_of('/');
-    const std::string besideFile = slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
-    // Found once, the picture is only checked to be there: looking it up by name searches every
-    // folder before the one beside the file, on every tap.
-    Files& files = Files::instance();
-    if (!name.empty() && (parsed->picture.empty() || !files.exists(parsed->picture))) {
-        parsed->picture = files.fullPath(name);
-        if (parsed->picture.empty()) parsed->picture = files.fullPath(besideFile);
-    }
-    if (!name.empty() && !parsed->picture.empty())
-        texture_ = TextureCache::instance().addImage(parsed->picture);
-    if (!texture_ && d.has("textureImageData")) {
-        const auto bytes = EmbeddedImage::decode(d["textureImageData"].asString());
-        Renderer* renderer = Runtime::instance().renderer();
-        if (!bytes)
-            reportOnce(LogPriority::Error, "particle file " + file + ": damaged textureImageData");
-        else if (renderer)
-            texture_ = renderer->loadTextureFromMemory(bytes->data(), bytes->size(), file);
-    } else if (!texture_) {
-        if (name.empty())
-            reportOnce(LogPriority::Error, "particle file " + file + " names no picture");
-        else
-            reportOnce(LogPriority::Error, "particle file " + file + ": picture " + name + " not found");
-    }
+    texture_ = pictureFor(file, def);
     return true;
+}
+
+void ParticleSystem::forgetParsedFiles() {
+    EmitterFiles::instance().byName.clear();
+    EmitterFiles::instance().reported.clear();
 }
 
 void ParticleSystem::stopSystem() {

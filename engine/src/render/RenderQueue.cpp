@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Renderer.h"
 
@@ -6,8 +7,22 @@ namespace engine {
 
 void RenderQueue::add(Texture* texture, BlendMode blend, const Quad& quad, float globalZ) {
     if (!entries_.empty() && globalZ != entries_.front().globalZ) mixedZ_ = true;
-    entries_.push_back({texture, blend, globalZ, static_cast<std::uint32_t>(quads_.size())});
+    entries_.push_back({texture, texture ? texture->serial() : 0, blend, globalZ,
+                        static_cast<std::uint32_t>(quads_.size())});
     quads_.push_back(quad);
+}
+
+bool RenderQueue::sameAs(const RenderQueue& other) const {
+    if (entries_.size() != other.entries_.size() || quads_.size() != other.quads_.size()) return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& a = entries_[i];
+        const Entry& b = other.entries_[i];
+        if (a.texture != b.texture || a.serial != b.serial || a.blend != b.blend || a.order != b.order ||
+            std::memcmp(&a.globalZ, &b.globalZ, sizeof a.globalZ) != 0)
+            return false;
+    }
+    return quads_.empty() ||
+           std::memcmp(quads_.data(), other.quads_.data(), quads_.size() * sizeof(Quad)) == 0;
 }
 
 void RenderQueue::clear() {

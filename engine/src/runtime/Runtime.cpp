@@ -7,6 +7,7 @@
 #include "actions/ActionManager.h"
 #include "core/Seconds.h"
 #include "engine/NullBackends.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -20,6 +21,13 @@ struct Runtime::Impl {
     SceneDirector director;
     FrameQueue queue;
     RenderQueue renderQueue;
+    /// What the last drawn frame showed, and to which renderer; a frame that would show the
+    /// same is not drawn.
+    RenderQueue shown;
+    Renderer* shownBy = nullptr;
+    const Scene* shownScene = nullptr;
+    /// The scene running when the last replacement settled.
+    const Scene* settledScene = nullptr;
     NullAudio nullAudio;
     NullHost nullHost;
 };
@@ -76,17 +84,29 @@ void Runtime::stepFrame(double dt) {
     impl_->director.step(dt, time_);
     if (!wasFading && impl_->director.isFading()) dispatcher_->forgetTouches();
 
-    if (renderer_ && drawEnabled_) drawNow();
+    if (renderer_ && drawEnabled_) draw(false);
 
     Ref::drainReleasePool();
+    // A scene replaced (and now destroyed) leaves pictures no other scene shows: their decoded
+    // pixels go, and come back when a scene asks for them again.
+    const Scene* running = runningScene();
+    if (running != impl_->settledScene && !isTransitioning()) {
+        impl_->settledScene = running;
+        if (TextureCache::instance().removeUnused() > 0) Ref::drainReleasePool();
+    }
 }
 
 void Runtime::drawNow() {
-    if (!renderer_) return;
-    renderer_->beginFrame(Color4B{0, 0, 0, 255});
+    draw(true);
+}
+
+bool Runtime::draw(bool always) {
+    lastFrameDrawn_ = false;
+    if (!renderer_) return false;
     RenderQueue& queue = impl_->renderQueue;
     queue.clear();
-    if (Scene* scene = impl_->director.shown()) scene->visit(queue, Transform::identity(), 255, false);
+    Scene* scene = impl_->director.shown();
+    if (scene) scene->visit(queue, Transform::identity(), 255, false);
     const float fade = impl_->director.fadeAmount();
     if (fade > 0) {
         const Size s = getDesignSize();
@@ -98,8 +118,25 @@ void Runtime::drawNow() {
         // Over everything, whatever global z-orders the scene uses.
         queue.add(nullptr, BlendMode::Normal, quad, std::numeric_limits<float>::infinity());
     }
+    // Nothing moved, faded, changed frame or text since the last drawn frame: the picture on
+    // screen is already this one.
+    if (!always && !redraw_ && impl_->shownBy == renderer_ && impl_->shownScene == scene &&
+        queue.sameAs(impl_->shown)) {
+        queue.clear();
+        ++stillFrames_;
+        renderer_->idleFrame();
+        return false;
+    }
+    impl_->shown = queue;
+    impl_->shownBy = renderer_;
+    impl_->shownScene = scene;
+    redraw_ = false;
+    renderer_->beginFrame(Color4B{0, 0, 0, 255});
     queue.flush(*renderer_);
     renderer_->endFrame();
+    ++drawnFrames_;
+    lastFrameDrawn_ = true;
+    return true;
 }
 
 void Runtime::runWithScene(Scene* scene) {
@@ -146,8 +183,15 @@ void Runtime::reset() {
     Scheduler::instance().clear();
     impl_->queue.clear();
     impl_->renderQueue.clear();
+    impl_->shown.clear();
+    impl_->shownBy = nullptr;
+    impl_->shownScene = nullptr;
+    impl_->settledScene = nullptr;
+    redraw_ = false;
+    drawnFrames_ = stillFrames_ = 0;
     SpriteFrameCache::instance().removeAll();
     TextureCache::instance().removeAll();
+    ParticleSystem::forgetParsedFiles();
     Ref::drainReleasePool();
     interval_ = 1.0 / 60.0;
     time_ = 0;

@@ -21,6 +21,9 @@ struct DesktopOptions {
     bool fullscreen = false;
     /// Headless: no audio device is opened (the null audio engine records calls instead).
     bool audio = true;
+    /// The window's renderer: "auto" (OpenGL on a GPU, SDL's software renderer when the only
+    /// OpenGL draws on the processor), "software" or "gl"; "" reads REDHOOD_RENDERER, else auto.
+    std::string renderer;
 };
 
 /// Owns the window, the renderer and the audio engine, installs them in the Runtime, and runs
