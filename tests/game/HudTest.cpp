@@ -1,6 +1,8 @@
 // The HUD: its layout, the first touch and the 3 s start, the desktop keys, the loss and win
 // tests (alone and in the same frame), pausing, and the scene changes of level play.
 
+#include <typeinfo>
+
 #include "HudTestWorld.h"
 #include "hud/CountdownView.h"
 #include "hud/GameScore.h"
@@ -8,6 +10,10 @@
 #include "hud/PauseButton.h"
 #include "hud/PauseScene.h"
 #include "hud/WinGameView.h"
+#include "level/GameLevel2Scene.h"
+#include "level/GameLevel3Scene.h"
+#include "level/GameLevel4Scene.h"
+#include "level/GameLevel5Scene.h"
 
 namespace {
 
@@ -328,6 +334,26 @@ TEST_F(HudTest, MenuFromThePauseOverlayStopsTheMusicAndFadesToTheMenu) {
     stepSeconds(HUD::kFade);
     step(1);
     EXPECT_NE(running()->getChildByName("GameMenu_NAME"), nullptr);
+}
+
+TEST_F(HudTest, EachLevelNumberOpensItsLevelUnderAHudThatShowsItsJudgements) {
+    const std::type_info* levels[] = {&typeid(BaseGameScene), &typeid(GameLevel2Scene),
+                                      &typeid(GameLevel3Scene), &typeid(GameLevel4Scene),
+                                      &typeid(GameLevel5Scene)};
+    for (int number = 1; number <= 5; ++number) {
+        SCOPED_TRACE(number);
+        GameData::Level = number;
+        engine::Runtime::instance().replaceScene(SceneRouter::levelScene(number));
+        step(1);
+        BaseGameScene* level = levelNow();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(typeid(*level), *levels[number - 1]);
+        ASSERT_NE(hudNow(), nullptr);
+        level->createStatusFonts("good.png");
+        EXPECT_NE(hudNow()->getChildByName("StatusFont"), nullptr) << "the HUD is its level's board";
+    }
+    EXPECT_EQ(SceneRouter::levelScene(0), nullptr);
+    EXPECT_EQ(SceneRouter::levelScene(6), nullptr);
 }
 
 TEST_F(HudTest, AfterLevelFiveTheFinalScreenComesWithoutAHud) {
