@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <engine/Log.h>
@@ -26,6 +27,10 @@ Helper* Helper::getInstance() {
         instance->retain();
     }
     return instance;
+}
+
+void Helper::forgetInstance() {
+    if (Helper* helper = std::exchange(instance, nullptr)) helper->release();
 }
 
 float Helper::getDesiredRotationTowards(engine::Vec2 from, engine::Vec2 to) {

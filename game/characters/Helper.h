@@ -18,8 +18,11 @@
 
 class Helper : public engine::Node, public AdEventListener {
 public:
-    /// The one instance, made on first use and kept for the whole run.
+    /// The one instance, made on first use and kept for the whole run (see forgetInstance).
     static Helper* getInstance();
+    /// Drops the instance, as before its first use (the process reset): the next getInstance()
+    /// makes a new one, the listener of the rewarded video installed then.
+    static void forgetInstance();
 
     /// Degrees (clockwise) that turn a picture pointing up (+y), standing at from, towards to.
     /// from == to gives -90.

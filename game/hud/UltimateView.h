@@ -27,6 +27,9 @@ public:
 
     /// How many ultimates hold the protection now.
     static int runningCount() { return running; }
+    /// No ultimate holds the protection any more, as at start-up (the process reset, after
+    /// every scene is gone).
+    static void resetRunningCount() { running = 0; }
 
     void onExit() override;
     ~UltimateView() override;

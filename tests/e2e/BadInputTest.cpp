@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 using e2e::GameProcess;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir =
-        fs::path(REDHOOD_TEST_TMP) / "e2e-bad-input" / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-bad-input", name);
 }
 
 // A run whose input is refused: status 2, nothing on standard output, and exactly one line on

@@ -25,10 +25,7 @@ using e2e::GameProcess;
 using e2e::Json;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-fault" / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-fault", name);
 }
 
 std::size_t linesNaming(const std::string& text, const std::string& name) {

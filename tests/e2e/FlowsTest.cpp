@@ -6,111 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "GameProcess.h"
+#include "Json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Just enough JSON to read the dumps.
-struct Json {
-    double number = 0;
-    bool boolean = false;
-    bool isNull = true;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> members;
-
-    const Json& operator[](const std::string& k) const {
-        static const Json none;
-        const auto it = members.find(k);
-        return it == members.end() ? none : it->second;
-    }
-    int integer() const { return static_cast<int>(number); }
-    bool holds(const std::string& s) const {
-        for (const Json& item : items)
-            if (item.text == s) return true;
-        return false;
-    }
-};
-
-class Reader {
-public:
-    explicit Reader(const std::string& s) : s_(s) {}
-    Json value() {
-        Json v;
-        skip();
-        if (i_ >= s_.size()) return v;
-        v.isNull = false;
-        const char c = s_[i_];
-        if (c == '{') {
-            ++i_;
-            while (skip(), i_ < s_.size() && s_[i_] != '}') {
-                const std::string key = string();
-                skip();
-                ++i_;  // ':'
-                v.members[key] = value();
-                skip();
-                if (i_ < s_.size() && s_[i_] == ',') ++i_;
-            }
-            ++i_;
-        } else if (c == '[') {
-            ++i_;
-            while (skip(), i_ < s_.size() && s_[i_] != ']') {
-                v.items.push_back(value());
-                skip();
-                if (i_ < s_.size() && s_[i_] == ',') ++i_;
-            }
-            ++i_;
-        } else if (c == '"') {
-            v.text = string();
-        } else if (s_.compare(i_, 4, "true") == 0) {
-            v.boolean = true;
-            i_ += 4;
-        } else if (s_.compare(i_, 5, "false") == 0) {
-            i_ += 5;
-        } else if (s_.compare(i_, 4, "null") == 0) {
-            v.isNull = true;
-            i_ += 4;
-        } else {
-            std::size_t used = 0;
-            v.number = std::stod(s_.substr(i_, 40), &used);
-            i_ += used;
-        }
-        return v;
-    }
-
-private:
-    void skip() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-    }
-    std::string string() {
-        std::string out;
-        for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_) {
-            if (s_[i_] == '\\') ++i_;
-            out += s_[i_];
-        }
-        ++i_;
-        return out;
-    }
-    const std::string& s_;
-    std::size_t i_ = 0;
-};
+using e2e::Json;
 
 struct GameRun {
     int status = -1;
@@ -118,53 +32,25 @@ struct GameRun {
     std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-flows" / (name + "." + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-flows", name);
 }
 
-// Runs the binary headless on the script, with the data in dir/data; no shell is involved.
+// Runs the binary headless on the script, with the data in dir/data and none of this
+// process's REDHOOD_ settings (env adds its own); no shell is involved.
 GameRun play(const fs::path& dir, const std::string& script, std::vector<std::string> extra = {},
-             std::vector<std::string> env = {}) {
-    const fs::path file = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
+             const std::map<std::string, std::optional<std::string>>& env = {}) {
+    const fs::path file = dir / "script.txt";
     std::ofstream(file) << script;
-    std::vector<std::string> args = {REDHOOD_BINARY, "--headless", "--script",
-                                     file.string(),  "--data-dir", (dir / "data").string(),
-                                     "--seed",       "7"};
+    std::vector<std::string> args = {
+        "--headless", "--script", file.string(), "--data-dir", (dir / "data").string(), "--seed", "7"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("REDHOOD_", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const e2e::Outcome outcome = e2e::GameProcess::run(args, dir, "", e2e::environmentWith(env, "REDHOOD_"));
     GameRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, REDHOOD_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::istringstream lines(slurp(out));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') run.dumps.push_back(Reader(line).value());
-    run.err = slurp(err);
+    run.status = outcome.status;
+    for (const std::string& line : e2e::lines(outcome.out))
+        if (!line.empty() && line[0] == '{') run.dumps.push_back(Json::parse(line).value_or(Json{}));
+    run.err = outcome.err;
     return run;
 }
 
@@ -267,6 +153,8 @@ TEST(FlowsTest, ALostLevelIsRetriedForAHeartAndWithNoneAWatchedVideoReplaysIt) {
     const Json& restarted = run.dumps[3];
     EXPECT_EQ(restarted["scene"].text, "level");
     EXPECT_EQ(restarted["data"]["Level"].integer(), 1) << "restart is level 1, not the lost level";
+    EXPECT_EQ(restarted["hud"]["state"].text, "waiting") << "the restart's own tap does not start it";
+    EXPECT_FALSE(restarted["audio"]["effects"].holds("sound/OneTwoThreeGo.mp3")) << "no countdown voice";
     ASSERT_EQ(restarted["services"]["submitted"].items.size(), 4u) << "the reset submitted the game";
     EXPECT_EQ(restarted["services"]["submitted"].items[0].items[0].integer(), 0);
 
@@ -361,7 +249,7 @@ TEST(FlowsTest, WithTheVideoSimulationOffNoOfferIsEverMade) {
     script += kLoseALevel;
     script += kLoseALevel;
     script += "wait 3\ndump\n";
-    const GameRun run = play(dir, script, {}, {"REDHOOD_VIDEO_ADS=off"});
+    const GameRun run = play(dir, script, {}, {{"REDHOOD_VIDEO_ADS", "off"}});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["scene"].text, "gameover");

@@ -1,15 +1,18 @@
 #pragma once
-// The real game binary as a child process, for the end-to-end fault, bad-input and soak tests:
-// started without a shell, with its own environment, fed a script on its standard input (all at
-// once, or line by line over a pipe), its output collected; its memory read from /proc.
+// The one launcher of the end-to-end tests: the real game binary (or a helper program such as
+// Xvfb or xdotool) as a child process, started without a shell, with its own environment,
+// fed a script on its standard input (all at once, or line by line over a pipe), its output
+// collected line by line (with or without a time limit); its memory read from /proc.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,6 +39,16 @@ inline std::string slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+/// A fresh, empty scratch folder REDHOOD_TEST_TMP/folder/name-PID: of this process alone, so
+/// a test run alone and the whole binary run at the same time never share one.
+inline std::filesystem::path scratch(const std::string& folder, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(REDHOOD_TEST_TMP) / folder / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -43,13 +57,14 @@ inline std::vector<std::string> lines(const std::string& text) {
 }
 
 /// The environment of this process with some variables changed: a value sets one, nullopt
-/// removes it.
+/// removes it. Variables whose names start with dropPrefix (when not empty) are left out too.
 inline std::vector<std::string> environmentWith(
-    const std::map<std::string, std::optional<std::string>>& changes) {
+    const std::map<std::string, std::optional<std::string>>& changes, const std::string& dropPrefix = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));
+        if (!dropPrefix.empty() && name.starts_with(dropPrefix)) continue;
         if (!changes.count(name)) env.push_back(entry);
     }
     for (const auto& [name, value] : changes)
@@ -57,23 +72,52 @@ inline std::vector<std::string> environmentWith(
     return env;
 }
 
+/// A program other than the game, found on PATH when its name has no slash.
+struct Program {
+    std::string name;
+};
+
+/// Whether a program is on PATH.
+inline bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 class GameProcess {
 public:
     /// Starts the game with args. Its standard output is a pipe read by readLine(); its
-    /// standard error goes to errFile; standard input is a pipe written by send().
+    /// standard error goes to errFile (nowhere when empty); standard input is a pipe written
+    /// by send().
     GameProcess(const std::vector<std::string>& args, const std::filesystem::path& errFile,
                 const std::vector<std::string>& env = environmentWith({}))
+        : GameProcess(Program{REDHOOD_BINARY}, args, errFile, env) {}
+
+    /// Starts another program the same way.
+    GameProcess(const Program& program, const std::vector<std::string>& args,
+                const std::filesystem::path& errFile = {},
+                const std::vector<std::string>& env = environmentWith({}))
         : errFile_(errFile) {
+        // A child that has gone shows as a failed send(), not as a signal ending the test.
+        ::signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        if (::pipe(in) != 0) return;
+        if (::pipe(out) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                         errFile.empty() ? "/dev/null" : errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-        std::vector<std::string> all{REDHOOD_BINARY};
+        std::vector<std::string> all{program.name};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv, envp;
         for (auto& a : all) argv.push_back(a.data());
@@ -81,19 +125,23 @@ public:
         std::vector<std::string> envCopy = env;
         for (auto& e : envCopy) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, REDHOOD_BINARY, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
         toGame_ = in[1];
         fromGame_ = out[0];
     }
+    /// A process still running is asked to end (SIGTERM), then killed after 3 s.
     ~GameProcess() {
         closeInput();
         if (fromGame_ >= 0) ::close(fromGame_);
         if (pid_ > 0 && status_ < 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
+            ::kill(pid_, SIGTERM);
+            if (!waitFor(3.0)) {
+                ::kill(pid_, SIGKILL);
+                wait();
+            }
         }
     }
     GameProcess(const GameProcess&) = delete;
@@ -115,13 +163,22 @@ public:
         if (toGame_ >= 0) ::close(toGame_);
         toGame_ = -1;
     }
-    /// The next line the game prints; nullopt at the end of its output.
-    std::optional<std::string> readLine() {
+    /// The next line the game prints; nullopt at the end of its output, or when the line has
+    /// not come within `seconds` (when given).
+    std::optional<std::string> readLine(std::optional<double> seconds = std::nullopt) {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds.value_or(0));
         for (;;) {
             if (const auto nl = pending_.find('\n'); nl != std::string::npos) {
                 std::string line = pending_.substr(0, nl);
                 pending_.erase(0, nl + 1);
                 return line;
+            }
+            if (seconds) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+                if (left.count() <= 0) return std::nullopt;
+                pollfd p{fromGame_, POLLIN, 0};
+                if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             }
             char chunk[65536];
             const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
@@ -142,6 +199,22 @@ public:
     void kill(int signal = SIGKILL) {
         if (pid_ > 0 && status_ < 0) ::kill(pid_, signal);
     }
+    /// Waits at most `seconds` for the game to end; its exit status (as wait()), or nullopt.
+    std::optional<int> waitFor(double seconds) {
+        if (pid_ <= 0) return std::nullopt;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (status_ < 0) {
+            int raw = 0;
+            const pid_t r = ::waitpid(pid_, &raw, WNOHANG);
+            if (r == pid_) {
+                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
     /// Waits for the game to end; its exit status, or 128 + the signal that ended it.
     int wait() {
         if (pid_ <= 0) return -1;
@@ -152,7 +225,7 @@ public:
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         return status_;
     }
-    std::string errors() const { return slurp(errFile_); }
+    std::string errors() const { return errFile_.empty() ? std::string() : slurp(errFile_); }
 
     /// A field of /proc/<pid>/status in kB ("VmHWM" is the peak resident size so far); -1 when
     /// it cannot be read.
@@ -163,7 +236,8 @@ public:
         return -1;
     }
 
-    /// Runs the game to its end with input on its standard input.
+    /// Runs the game to its end with input on its standard input (written while its output is
+    /// read, so neither side waits on a full pipe); its standard error in dir/"stderr.txt".
     static Outcome run(const std::vector<std::string>& args, const std::filesystem::path& dir,
                        const std::string& input = "",
                        const std::vector<std::string>& env = environmentWith({})) {
@@ -171,9 +245,12 @@ public:
         GameProcess game(args, dir / "stderr.txt", env);
         Outcome outcome;
         if (!game.started()) return outcome;
-        game.send(input);
-        game.closeInput();
+        std::thread writer([&game, &input] {
+            game.send(input);
+            game.closeInput();
+        });
         outcome.out = game.readRest();
+        writer.join();
         outcome.status = game.wait();
         outcome.err = game.errors();
         return outcome;

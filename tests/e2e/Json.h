@@ -1,7 +1,9 @@
 #pragma once
-// Reads the game's one-line JSON dumps into a tree, strictly, for the end-to-end tests.
+// Reads the game's one-line JSON dumps into a tree, strictly: the one JSON reader of every
+// end-to-end test.
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -25,7 +27,21 @@ struct Json {
         const auto it = members.find(key);
         return it == members.end() ? none : it->second;
     }
+    /// An item of an array; a null value past its end (or when not an array).
+    const Json& operator[](std::size_t index) const {
+        static const Json none;
+        return index < items.size() ? items[index] : none;
+    }
     bool isNull() const { return type == Type::Null; }
+    bool has(const std::string& key) const { return members.count(key) != 0; }
+    /// The number rounded to the nearest integer (the dump's counts are whole).
+    int integer() const { return static_cast<int>(std::lround(number)); }
+    /// Whether an array holds this string.
+    bool holds(const std::string& s) const {
+        for (const Json& item : items)
+            if (item.type == Type::String && item.text == s) return true;
+        return false;
+    }
 
     /// The whole text as one value; nullopt when it is not valid JSON.
     static std::optional<Json> parse(const std::string& s) {
@@ -92,6 +108,8 @@ private:
                         break;
                     case 'u':
                         if (i + 4 >= s.size()) return false;
+                        for (std::size_t k = 1; k <= 4; ++k)
+                            if (!std::isxdigit(static_cast<unsigned char>(s[i + k]))) return false;
                         out += '?';  // the tests never look inside escaped characters
                         i += 4;
                         break;

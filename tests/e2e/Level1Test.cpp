@@ -5,234 +5,53 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
-extern char** environ;
+#include "GameProcess.h"
+#include "Json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A reader of the dump's JSON: objects, arrays, strings, numbers, true, false, null.
-struct Json {
-    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
-    bool flag = false;
-    double number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> fields;
-
-    const Json& operator[](const std::string& key) const {
-        static const Json none;
-        auto it = fields.find(key);
-        return it == fields.end() ? none : it->second;
-    }
-    const Json& operator[](std::size_t i) const { return items.at(i); }
-    bool isNull() const { return type == Type::Null; }
-    double num() const { return number; }
-    int integer() const { return static_cast<int>(std::lround(number)); }
-
-    static std::optional<Json> parse(const std::string& s) {
-        std::size_t at = 0;
-        Json j;
-        if (!value(s, at, j)) return std::nullopt;
-        return j;
-    }
-
-private:
-    static void space(const std::string& s, std::size_t& at) {
-        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
-    }
-    static bool string(const std::string& s, std::size_t& at, std::string& out) {
-        if (s[at] != '"') return false;
-        for (++at; at < s.size() && s[at] != '"'; ++at) {
-            if (s[at] == '\\' && at + 1 < s.size()) {
-                const char e = s[++at];
-                if (e == 'u') {
-                    at += 4;
-                    out += '?';
-                } else {
-                    out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                }
-            } else {
-                out += s[at];
-            }
-        }
-        return at++ < s.size();
-    }
-    static bool value(const std::string& s, std::size_t& at, Json& j) {
-        space(s, at);
-        if (at >= s.size()) return false;
-        const char c = s[at];
-        if (c == '{') {
-            j.type = Type::Object;
-            ++at;
-            space(s, at);
-            if (s[at] == '}') return ++at, true;
-            for (;;) {
-                space(s, at);
-                std::string key;
-                if (!string(s, at, key)) return false;
-                space(s, at);
-                if (s[at++] != ':') return false;
-                if (!value(s, at, j.fields[key])) return false;
-                space(s, at);
-                if (s[at] == ',') {
-                    ++at;
-                    continue;
-                }
-                return s[at++] == '}';
-            }
-        }
-        if (c == '[') {
-            j.type = Type::Array;
-            ++at;
-            space(s, at);
-            if (s[at] == ']') return ++at, true;
-            for (;;) {
-                j.items.emplace_back();
-                if (!value(s, at, j.items.back())) return false;
-                space(s, at);
-                if (s[at] == ',') {
-                    ++at;
-                    continue;
-                }
-                return s[at++] == ']';
-            }
-        }
-        if (c == '"') {
-            j.type = Type::String;
-            return string(s, at, j.text);
-        }
-        for (const auto& [word, type, flag] :
-             {std::tuple{"true", Type::Bool, true}, std::tuple{"false", Type::Bool, false},
-              std::tuple{"null", Type::Null, false}})
-            if (s.compare(at, std::strlen(word), word) == 0) {
-                j.type = type;
-                j.flag = flag;
-                at += std::strlen(word);
-                return true;
-            }
-        char* end = nullptr;
-        j.number = std::strtod(s.c_str() + at, &end);
-        if (end == s.c_str() + at) return false;
-        j.type = Type::Number;
-        at = static_cast<std::size_t>(end - s.c_str());
-        return true;
-    }
-};
+using e2e::Json;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-level1" / (name + "." + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-level1", name);
 }
 
 // The game on the other end of two pipes: commands go in, each dump comes back as a line.
 class GamePipe {
 public:
-    explicit GamePipe(std::vector<std::string> args) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), REDHOOD_BINARY);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, REDHOOD_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~GamePipe() { finish(); }
+    explicit GamePipe(const std::vector<std::string>& args) : game_(args, {}) {}
 
-    void send(const std::string& line) {
-        std::fputs((line + "\n").c_str(), to_);
-        std::fflush(to_);
-    }
+    void send(const std::string& line) { game_.send(line + "\n"); }
     /// Sends "dump" and reads the answer.
     Json dump() {
         send("dump");
-        std::string line;
-        for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line += static_cast<char>(c);
-        auto json = Json::parse(line);
-        return json ? *json : Json{};
+        return Json::parse(game_.readLine().value_or("")).value_or(Json{});
     }
     /// Closes the script and waits; the exit status.
     int finish() {
-        if (pid_ <= 0) return -1;
-        if (to_) std::fclose(to_), to_ = nullptr;
-        if (from_) std::fclose(from_), from_ = nullptr;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        game_.closeInput();
+        game_.readRest();
+        return game_.wait();
     }
 
 private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
+    e2e::GameProcess game_;
 };
 
-// Runs the game to its end with these arguments (no shell); its standard output.
-struct Finished {
-    int status = -1;
-    std::string out;
-};
-
-Finished runToEnd(std::vector<std::string> args) {
-    const fs::path out = fs::path(REDHOOD_TEST_TMP) / ("e2e-level1-out." + std::to_string(getpid()) + ".txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    args.insert(args.begin(), REDHOOD_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Finished run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, REDHOOD_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(out, std::ios::binary);
-    run.out.assign(std::istreambuf_iterator<char>(in), {});
-    fs::remove(out);
-    return run;
+// Runs the game to its end with these arguments (no shell) and nothing on its standard input.
+e2e::Outcome runToEnd(const std::vector<std::string>& args) {
+    return e2e::GameProcess::run(args, scratch("run-to-end"));
 }
 
 // What happened before the two runs' last dumps differs only in the log (a window opens
@@ -250,17 +69,17 @@ struct Judgement {
 
 Judgement judgeTap(const Json& dump, const Json& target) {
     Judgement j;
-    const double line = target["y"].num();
-    const double zoneBottom = line - target["h"].num() / 2, zoneTop = line + target["h"].num() / 2;
+    const double line = target["y"].number;
+    const double zoneBottom = line - target["h"].number / 2, zoneTop = line + target["h"].number / 2;
     for (const Json& c : dump["level"]["characters"].items) {
-        if (c["dead"].flag || std::abs(c["x"].num() - target["x"].num()) > 1) continue;
-        const double bottom = c["screenY"].num() - c["h"].num() / 2, top = bottom + c["h"].num();
+        if (c["dead"].boolean || std::abs(c["x"].number - target["x"].number) > 1) continue;
+        const double bottom = c["screenY"].number - c["h"].number / 2, top = bottom + c["h"].number;
         if (top < zoneBottom || bottom > zoneTop) continue;
         if (line < bottom || line > top) {
             ++j.miss;
             continue;
         }
-        const double band = 0.3 * c["h"].num();
+        const double band = 0.3 * c["h"].number;
         (bottom + band < line && line < top - band ? j.perfect : j.good) += 1;
         j.hit = true;
         break;
@@ -294,12 +113,12 @@ TEST_P(Level1Test, TapsTimedFromTheDumpsAreJudgedAndCountedAsTheyWereAimed) {
     bool lifeLost = false;
     bool sawWin = false, sawPicture = false;
     Json d = game.dump();
-    for (int frame = 0; frame < 60 && d["fading"].flag; ++frame) {
+    for (int frame = 0; frame < 60 && d["fading"].boolean; ++frame) {
         game.send("frames 1");
         d = game.dump();
     }
     for (int frame = 0; frame < 60 * 60 && !sawPicture; ++frame) {
-        ASSERT_EQ(d["scene"].text, "level") << "frame " << d["frame"].num();
+        ASSERT_EQ(d["scene"].text, "level") << "frame " << d["frame"].number;
         const Json& hud = d["hud"];
         ASSERT_FALSE(hud.isNull());
         const std::string state = hud["state"].text;
@@ -318,10 +137,10 @@ TEST_P(Level1Test, TapsTimedFromTheDumpsAreJudgedAndCountedAsTheyWereAimed) {
                 // The character the tap would reach first: how far its centre is from the line.
                 double offset = 1e9, h = 0;
                 for (const Json& c : d["level"]["characters"].items)
-                    if (!c["dead"].flag && std::abs(c["x"].num() - target["x"].num()) <= 1 &&
-                        std::abs(c["screenY"].num() - target["y"].num()) < std::abs(offset)) {
-                        offset = c["screenY"].num() - target["y"].num();
-                        h = c["h"].num();
+                    if (!c["dead"].boolean && std::abs(c["x"].number - target["x"].number) <= 1 &&
+                        std::abs(c["screenY"].number - target["y"].number) < std::abs(offset)) {
+                        offset = c["screenY"].number - target["y"].number;
+                        h = c["h"].number;
                     }
                 const Plan plan = cycle[planned[lane] % 4];
                 bool tap = false;
@@ -345,8 +164,8 @@ TEST_P(Level1Test, TapsTimedFromTheDumpsAreJudgedAndCountedAsTheyWereAimed) {
                     ++planned[lane];
                     missDone[lane] = false;
                 }
-                game.send("down " + std::to_string(target["x"].num()) + " " +
-                          std::to_string(target["y"].num()) + " " + std::to_string(10 + lane));
+                game.send("down " + std::to_string(target["x"].number) + " " +
+                          std::to_string(target["y"].number) + " " + std::to_string(10 + lane));
             }
         }
         game.send("frames 1");
@@ -357,12 +176,12 @@ TEST_P(Level1Test, TapsTimedFromTheDumpsAreJudgedAndCountedAsTheyWereAimed) {
         lifeLost = d["data"]["Life"].integer() < lastLife;
         lastLife = d["data"]["Life"].integer();
         const Json& data = d["data"];
-        ASSERT_EQ(data["Perfect"].integer(), expected.perfect) << "frame " << d["frame"].num();
-        ASSERT_EQ(data["Good"].integer(), expected.good) << "frame " << d["frame"].num();
-        ASSERT_EQ(data["Miss"].integer(), expected.miss) << "frame " << d["frame"].num();
-        ASSERT_EQ(data["totalScore"].integer(), expected.score) << "frame " << d["frame"].num();
+        ASSERT_EQ(data["Perfect"].integer(), expected.perfect) << "frame " << d["frame"].number;
+        ASSERT_EQ(data["Good"].integer(), expected.good) << "frame " << d["frame"].number;
+        ASSERT_EQ(data["Miss"].integer(), expected.miss) << "frame " << d["frame"].number;
+        ASSERT_EQ(data["totalScore"].integer(), expected.score) << "frame " << d["frame"].number;
         if (!sawWin) {
-            ASSERT_EQ(data["totalCombo"].integer(), expected.combo) << "frame " << d["frame"].num();
+            ASSERT_EQ(data["totalCombo"].integer(), expected.combo) << "frame " << d["frame"].number;
         }
         if (!tapped.empty() && !d["hud"].isNull() && d["hud"]["state"].text == "playing") {
             EXPECT_FALSE(d["hud"]["label"].isNull()) << "a judged tap shows its picture";
@@ -387,7 +206,7 @@ TEST(Level1Autoplay, TheBotWinsLevelOneInHardModeWithoutLosingALife) {
     for (int second = 0; second < 60 && !won; ++second) {
         game.send("wait 1");
         const Json d = game.dump();
-        ASSERT_EQ(d["data"]["Life"].integer(), 5) << "at " << d["time"].num() << " s";
+        ASSERT_EQ(d["data"]["Life"].integer(), 5) << "at " << d["time"].number << " s";
         won = d["data"]["Level"].integer() == 2 || (!d["hud"].isNull() && d["hud"]["state"].text == "won");
         if (!won) {
             ASSERT_EQ(d["data"]["Level"].integer(), 1);
@@ -397,7 +216,7 @@ TEST(Level1Autoplay, TheBotWinsLevelOneInHardModeWithoutLosingALife) {
     const Json last = game.dump();
     EXPECT_GE(last["data"]["Perfect"].integer() + last["data"]["Good"].integer(), 30)
         << "the whole level was played";
-    EXPECT_GE(last["time"].num(), 20.0);
+    EXPECT_GE(last["time"].number, 20.0);
     game.send("quit");
     EXPECT_EQ(game.finish(), 0);
 }
@@ -406,11 +225,11 @@ TEST(Level1Record, ARecordedRunReplaysToTheSameDumps) {
     const fs::path dir = scratch("record-headless");
     const fs::path script = dir / "play.txt", record = dir / "record.txt";
     std::ofstream(script) << "wait 6\ndump\nkey p\nwait 1\nkey space\nwait 3\ndump\nquit\n";
-    const Finished played =
+    const e2e::Outcome played =
         runToEnd({"--headless", "--autoplay", "--level", "1", "--mode", "medium", "--seed", "9", "--data-dir",
                   (dir / "played").string(), "--record", record.string(), "--script", script.string()});
     ASSERT_EQ(played.status, 0);
-    const Finished replay =
+    const e2e::Outcome replay =
         runToEnd({"--headless", "--data-dir", (dir / "replay").string(), "--script", record.string()});
     ASSERT_EQ(replay.status, 0);
     // The replay gives the recorded run's dumps, at the same frames.
@@ -428,16 +247,16 @@ TEST(Level1Record, AWindowedRunRecordedReplaysHeadlessToTheSameState) {
     const fs::path dir = scratch("record");
     const fs::path script = dir / "play.txt", record = dir / "record.txt";
     std::ofstream(script) << "wait 7\ndump\nquit\n";
-    const Finished window = runToEnd({"--autoplay", "--level", "1", "--mode", "hard", "--seed", "3",
-                                      "--window", "375x567", "--data-dir", (dir / "window").string(),
-                                      "--record", record.string(), "--script", script.string()});
+    const e2e::Outcome window = runToEnd({"--autoplay", "--level", "1", "--mode", "hard", "--seed", "3",
+                                          "--window", "375x567", "--data-dir", (dir / "window").string(),
+                                          "--record", record.string(), "--script", script.string()});
     ASSERT_EQ(window.status, 0);
     std::ifstream in(record);
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "seed 3");
 
-    const Finished replay =
+    const e2e::Outcome replay =
         runToEnd({"--headless", "--data-dir", (dir / "replay").string(), "--script", record.string()});
     ASSERT_EQ(replay.status, 0);
     const auto windowDump = Json::parse(window.out.substr(0, window.out.find('\n')));

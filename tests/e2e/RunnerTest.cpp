@@ -4,204 +4,36 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "GameProcess.h"
+#include "Json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using e2e::Json;
+using e2e::lines;
+using e2e::Outcome;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-runner" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-runner", name);
 }
 
-// Runs the game with args, input on its standard input; no shell is involved.
-Outcome runGame(const fs::path& dir, std::vector<std::string> args, const std::string& input = "") {
-    const fs::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), REDHOOD_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, REDHOOD_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = slurp(out);
-    run.err = slurp(err);
-    return run;
+// Runs the game with args, input piped to its standard input; no shell is involved.
+Outcome runGame(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "") {
+    return e2e::GameProcess::run(args, dir, input);
 }
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-// A strict reader of the JSON the dump writes, enough to check its shape.
-struct Json {
-    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
-    double number = 0;
-    bool boolean = false;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> members;
-
-    bool has(const std::string& k) const { return members.count(k) != 0; }
-    const Json& at(const std::string& k) const { return members.at(k); }
-};
-
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& s) : s_(s) {}
-    bool read(Json& out) {
-        if (!value(out)) return false;
-        ws();
-        return i_ == s_.size();
-    }
-
-private:
-    void ws() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-    }
-    bool literal(const char* word) {
-        const std::string w(word);
-        if (s_.compare(i_, w.size(), w) != 0) return false;
-        i_ += w.size();
-        return true;
-    }
-    bool string(std::string& out) {
-        if (s_[i_] != '"') return false;
-        for (++i_; i_ < s_.size(); ++i_) {
-            const char c = s_[i_];
-            if (c == '"') {
-                ++i_;
-                return true;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            if (c == '\\') {
-                if (++i_ >= s_.size()) return false;
-                const char e = s_[i_];
-                if (e == 'u') {
-                    if (i_ + 4 >= s_.size()) return false;
-                    for (int k = 1; k <= 4; ++k)
-                        if (!std::isxdigit(static_cast<unsigned char>(s_[i_ + k]))) return false;
-                    i_ += 4;
-                    out += '?';
-                } else if (std::string("\"\\/bfnrt").find(e) == std::string::npos) {
-                    return false;
-                } else {
-                    out += e;
-                }
-            } else {
-                out += c;
-            }
-        }
-        return false;
-    }
-    bool value(Json& v) {
-        ws();
-        if (i_ >= s_.size()) return false;
-        const char c = s_[i_];
-        if (c == '{') {
-            v.type = Json::Type::Object;
-            ++i_;
-            ws();
-            if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-            for (;;) {
-                ws();
-                std::string k;
-                if (i_ >= s_.size() || !string(k)) return false;
-                ws();
-                if (i_ >= s_.size() || s_[i_++] != ':') return false;
-                if (!value(v.members[k])) return false;
-                ws();
-                if (i_ >= s_.size()) return false;
-                if (s_[i_] == ',') {
-                    ++i_;
-                    continue;
-                }
-                if (s_[i_] == '}') return ++i_, true;
-                return false;
-            }
-        }
-        if (c == '[') {
-            v.type = Json::Type::Array;
-            ++i_;
-            ws();
-            if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-            for (;;) {
-                v.items.emplace_back();
-                if (!value(v.items.back())) return false;
-                ws();
-                if (i_ >= s_.size()) return false;
-                if (s_[i_] == ',') {
-                    ++i_;
-                    continue;
-                }
-                if (s_[i_] == ']') return ++i_, true;
-                return false;
-            }
-        }
-        if (c == '"') return v.type = Json::Type::String, string(v.text);
-        if (literal("true")) return v.type = Json::Type::Bool, v.boolean = true, true;
-        if (literal("false")) return v.type = Json::Type::Bool, true;
-        if (literal("null")) return true;
-        std::size_t used = 0;
-        try {
-            v.number = std::stod(s_.substr(i_), &used);
-        } catch (...) {
-            return false;
-        }
-        v.type = Json::Type::Number;
-        i_ += used;
-        return used > 0;
-    }
-
-    const std::string& s_;
-    std::size_t i_ = 0;
-};
 
 Json parse(const std::string& line) {
-    Json j;
-    EXPECT_TRUE(JsonReader(line).read(j)) << line;
-    return j;
+    const std::optional<Json> json = Json::parse(line);
+    EXPECT_TRUE(json) << line;
+    return json.value_or(Json{});
 }
 
 std::vector<std::string> baseArgs(const fs::path& dir) {
@@ -215,29 +47,29 @@ void expectDumpShape(const Json& d) {
     for (const char* k : {"frame", "time", "scene", "fading", "data", "speed", "level", "hud", "overlays",
                           "audio", "services", "log"})
         EXPECT_TRUE(d.has(k)) << k;
-    EXPECT_EQ(d.at("frame").type, T::Number);
-    EXPECT_EQ(d.at("time").type, T::Number);
-    EXPECT_EQ(d.at("fading").type, T::Bool);
-    const Json& data = d.at("data");
+    EXPECT_EQ(d["frame"].type, T::Number);
+    EXPECT_EQ(d["time"].type, T::Number);
+    EXPECT_EQ(d["fading"].type, T::Bool);
+    const Json& data = d["data"];
     for (const char* k : {"Level", "Life", "Heart", "timeLimit", "delayWave1", "delayWave2", "Fever",
                           "totalCombo", "totalScore", "bestScore", "Mode", "Perfect", "Good", "Miss"})
-        EXPECT_EQ(data.has(k) ? data.at(k).type : T::Null, T::Number) << k;
+        EXPECT_EQ(data.has(k) ? data[k].type : T::Null, T::Number) << k;
     for (const char* k : {"isStartGame", "isWin", "turnOffMusic", "ultimateEnable", "isFirstTimeOpen",
                           "isCacheRewardVideo", "didCompleteReward"})
-        EXPECT_EQ(data.has(k) ? data.at(k).type : T::Null, T::Bool) << k;
+        EXPECT_EQ(data.has(k) ? data[k].type : T::Null, T::Bool) << k;
     for (const char* k : {"Wolf", "Fox", "Bat", "Hunter", "Bird"})
-        EXPECT_EQ(d.at("speed").has(k) ? d.at("speed").at(k).type : T::Null, T::Number) << k;
-    EXPECT_TRUE(d.at("level").type == T::Null || d.at("level").type == T::Object);
-    EXPECT_TRUE(d.at("hud").type == T::Null || d.at("hud").type == T::Object);
-    EXPECT_EQ(d.at("overlays").type, T::Array);
-    const Json& audio = d.at("audio");
+        EXPECT_EQ(d["speed"].has(k) ? d["speed"][k].type : T::Null, T::Number) << k;
+    EXPECT_TRUE(d["level"].type == T::Null || d["level"].type == T::Object);
+    EXPECT_TRUE(d["hud"].type == T::Null || d["hud"].type == T::Object);
+    EXPECT_EQ(d["overlays"].type, T::Array);
+    const Json& audio = d["audio"];
     ASSERT_TRUE(audio.has("music") && audio.has("effects"));
-    EXPECT_EQ(audio.at("effects").type, T::Array);
-    const std::string music = audio.at("music").text;
+    EXPECT_EQ(audio["effects"].type, T::Array);
+    const std::string music = audio["music"].text;
     EXPECT_TRUE(music == "stopped" || music == "playing" || music == "paused") << music;
     for (const char* k : {"submitted", "unlocked", "opened"})
-        EXPECT_EQ(d.at("services").has(k) ? d.at("services").at(k).type : T::Null, T::Array) << k;
-    EXPECT_EQ(d.at("log").type, T::Array);
+        EXPECT_EQ(d["services"].has(k) ? d["services"][k].type : T::Null, T::Array) << k;
+    EXPECT_EQ(d["log"].type, T::Array);
 }
 
 const char* kScript =
@@ -262,12 +94,12 @@ TEST(RunnerTest, PipedDumpsCarryEveryFieldAndASeedRepeatsTheRun) {
     for (const auto& line : dumps) expectDumpShape(parse(line));
 
     const Json start = parse(dumps[0]), later = parse(dumps[1]), last = parse(dumps[2]);
-    EXPECT_EQ(start.at("frame").number, 0);
-    EXPECT_EQ(later.at("frame").number, 11);
-    EXPECT_EQ(last.at("frame").number, 71);
-    EXPECT_EQ(start.at("scene").text, "menu");
-    EXPECT_FALSE(start.at("data").at("isCacheRewardVideo").boolean);
-    EXPECT_TRUE(last.at("data").at("isCacheRewardVideo").boolean);  // posted, then run by the engine
+    EXPECT_EQ(start["frame"].number, 0);
+    EXPECT_EQ(later["frame"].number, 11);
+    EXPECT_EQ(last["frame"].number, 71);
+    EXPECT_EQ(start["scene"].text, "menu");
+    EXPECT_FALSE(start["data"]["isCacheRewardVideo"].boolean);
+    EXPECT_TRUE(last["data"]["isCacheRewardVideo"].boolean);  // posted, then run by the engine
 
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(first.out, second.out);

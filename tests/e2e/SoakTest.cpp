@@ -26,10 +26,7 @@ using e2e::Json;
 constexpr long kPeakGrowthKb = 1024;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-soak" / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return e2e::scratch("e2e-soak", name);
 }
 
 // The child's environment: under AddressSanitizer freed memory is held back in a quarantine

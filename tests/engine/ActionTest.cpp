@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -31,14 +32,13 @@ private:
     bool* destroyed_ = nullptr;
 };
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public EngineTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        EngineTest::SetUp();
         scene = Scene::create();
         Runtime::instance().runWithScene(scene);
     }
-    void TearDown() override { Runtime::instance().reset(); }
 
     Node* addNode() {
         Node* n = Node::create();

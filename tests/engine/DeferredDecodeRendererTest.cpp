@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 #include "engine/NullBackends.h"
 #include "render/DeferredDecodeRenderer.h"
@@ -31,9 +32,10 @@ public:
     std::vector<Texture*> drawn;
 };
 
-class DeferredDecodeRendererTest : public ::testing::Test {
+class DeferredDecodeRendererTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         // One folder per test: CTest runs the tests of this suite at the same time.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::path(REDHOOD_TEST_TMP) / ("deferred-decode-" + std::string(info->name()));

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineTest.h"
+
 namespace fs = std::filesystem;
 using engine::Files;
 
@@ -16,9 +18,10 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         dir_ = fs::path(REDHOOD_TEST_TMP) / ("io-files-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         root_ = dir_ / "assets";
@@ -36,6 +39,7 @@ protected:
     void TearDown() override {
         Files::instance() = saved_;
         fs::remove_all(dir_);
+        EngineTest::TearDown();
     }
 
     fs::path dir_, root_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 
@@ -10,11 +11,7 @@ using namespace engine;
 
 namespace {
 
-class LabelTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::instance().reset(); }
-    void TearDown() override { Runtime::instance().reset(); }
-};
+using LabelTest = EngineTest;
 
 TEST_F(LabelTest, EstimatesItsSizeWithoutARenderer) {
     const struct {

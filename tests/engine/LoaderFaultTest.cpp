@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 #include "render/EmbeddedImage.h"
@@ -47,11 +48,11 @@ std::size_t linesNaming(std::uint64_t from, const std::string& name) {
     return n;
 }
 
-class LoaderFaultTest : public ::testing::Test {
+class LoaderFaultTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Log::setEcho(false);
-        Runtime::instance().reset();
         Random::seed(3);
         dir_ =
             fs::path(REDHOOD_TEST_TMP) /
@@ -69,12 +70,12 @@ protected:
         Runtime::instance().stepFrame(kFrame);
     }
     void TearDown() override {
-        Runtime::instance().reset();
         SpriteFrameCache::instance().removeAll();
         TextureCache::instance().removeAll();
         Files::instance() = files_;
         fs::remove_all(dir_);
         Log::setEcho(true);
+        EngineTest::TearDown();
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;

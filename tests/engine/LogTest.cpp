@@ -6,15 +6,23 @@
 #include <thread>
 #include <vector>
 
+#include "EngineTest.h"
+
 using engine::Log;
 using engine::LogPriority;
 
 namespace {
 
-class LogTest : public ::testing::Test {
+class LogTest : public EngineTest {
 protected:
-    void SetUp() override { Log::setEcho(false); }
-    void TearDown() override { Log::setEcho(true); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        Log::setEcho(false);
+    }
+    void TearDown() override {
+        Log::setEcho(true);
+        EngineTest::TearDown();
+    }
 };
 
 TEST_F(LogTest, SinceReturnsLinesFromAnIndexWithPriorityTagAndFormattedText) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -53,14 +54,13 @@ private:
     std::vector<std::string>* journal_ = nullptr;
 };
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public EngineTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        EngineTest::SetUp();
         scene = Scene::create();
         Runtime::instance().runWithScene(scene);
     }
-    void TearDown() override { Runtime::instance().reset(); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Runtime::instance().stepFrame(kFrame);
     }

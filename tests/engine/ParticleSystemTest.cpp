@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "EngineTest.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 #include "render/EmbeddedImage.h"
@@ -46,10 +47,10 @@ Keys fountain() {
             {"blendFuncDestination", 1}};
 }
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public EngineTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        EngineTest::SetUp();
         Random::seed(42);
         dir = fs::path(REDHOOD_TEST_TMP) /
               ("particles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -60,8 +61,8 @@ protected:
         Runtime::instance().stepFrame(kFrame);  // the scene is running from here on
     }
     void TearDown() override {
-        Runtime::instance().reset();
         fs::remove_all(dir);
+        EngineTest::TearDown();
     }
 
     // Writes a particle file; integers and reals mixed as real tools write them.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "EngineTest.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 
@@ -15,11 +16,8 @@ using engine::test::QuadCapture;
 
 namespace {
 
-class ProgressTimerTest : public ::testing::Test {
+class ProgressTimerTest : public EngineTest {
 protected:
-    void SetUp() override { Runtime::instance().reset(); }
-    void TearDown() override { Runtime::instance().reset(); }
-
     // A 200 x 40 bar on a texture of its own.
     ProgressTimer* bar() {
         texture = make<Texture>(200, 40, std::string("bar.png"), nullptr, nullptr);

@@ -8,9 +8,13 @@
 #include <map>
 #include <vector>
 
+#include "EngineTest.h"
+
 using engine::Random;
 
 namespace {
+
+using RandomTest = EngineTest;
 
 std::vector<int> draws(int n, int lo, int hi) {
     std::vector<int> out;
@@ -18,7 +22,7 @@ std::vector<int> draws(int n, int lo, int hi) {
     return out;
 }
 
-TEST(RandomTest, SameSeedGivesTheSameSequenceOnEveryMachine) {
+TEST_F(RandomTest, SameSeedGivesTheSameSequenceOnEveryMachine) {
     Random::seed(42);
     EXPECT_EQ(Random::currentSeed(), 42u);
     const auto a = draws(200, 0, 1000);
@@ -34,7 +38,7 @@ TEST(RandomTest, SameSeedGivesTheSameSequenceOnEveryMachine) {
     EXPECT_EQ(draws(6, 1, 100), (std::vector<int>{95, 75, 39, 65, 65, 22}));
 }
 
-TEST(RandomTest, IntegerIncludesBothBoundsAndNothingOutside) {
+TEST_F(RandomTest, IntegerIncludesBothBoundsAndNothingOutside) {
     Random::seed(1);
     std::map<int, int> seen;
     constexpr int kDraws = 60000;
@@ -48,7 +52,7 @@ TEST(RandomTest, IntegerIncludesBothBoundsAndNothingOutside) {
     }
 }
 
-TEST(RandomTest, IntegerEdgeRanges) {
+TEST_F(RandomTest, IntegerEdgeRanges) {
     Random::seed(3);
     EXPECT_EQ(Random::integer(5, 5), 5);
     bool sawLo = false, sawHi = false;
@@ -69,7 +73,7 @@ TEST(RandomTest, IntegerEdgeRanges) {
     EXPECT_TRUE(negative && positive);
 }
 
-TEST(RandomTest, RealStaysInTheHalfOpenRange) {
+TEST_F(RandomTest, RealStaysInTheHalfOpenRange) {
     Random::seed(5);
     float fmin = 1, fmax = 0;
     for (int i = 0; i < 20000; ++i) {

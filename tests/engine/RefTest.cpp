@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -17,9 +18,12 @@ private:
     int* destroyed_;
 };
 
-class RefTest : public ::testing::Test {
+class RefTest : public EngineTest {
 protected:
-    void SetUp() override { Ref::drainReleasePool(); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        Ref::drainReleasePool();
+    }
     int destroyed = 0;
 };
 

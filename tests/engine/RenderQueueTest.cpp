@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -82,10 +83,10 @@ TEST(RenderQueueTest, GlobalZOrderSortsStablyAndMayJoinBatches) {
     EXPECT_EQ(r.order(), (std::vector<float>{3, 0, 2, 1}));
 }
 
-class SceneDrawTest : public ::testing::Test {
+class SceneDrawTest : public EngineTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        EngineTest::SetUp();
         Runtime::instance().setRenderer(&renderer);
         scene = Scene::create();
         Runtime::instance().runWithScene(scene);
@@ -93,7 +94,7 @@ protected:
     }
     void TearDown() override {
         Runtime::instance().setRenderer(nullptr);
-        Runtime::instance().reset();
+        EngineTest::TearDown();
     }
     Sprite* sprite(float x) {
         Sprite* s = Sprite::createWithTexture(texture);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 #include "engine/NullBackends.h"
 
@@ -46,16 +47,16 @@ public:
     }
 };
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         gJournal = &journal;
-        Runtime::instance().reset();
     }
     void TearDown() override {
         Runtime::instance().setRenderer(nullptr);
-        Runtime::instance().reset();
         gJournal = nullptr;
+        EngineTest::TearDown();
     }
     std::vector<std::string> journal;
 };

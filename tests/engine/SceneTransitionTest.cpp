@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 #include "engine/NullBackends.h"
 
@@ -40,12 +41,11 @@ private:
     Times* times_ = nullptr;
 };
 
-class SceneTransitionTest : public ::testing::Test {
+class SceneTransitionTest : public EngineTest {
 protected:
-    void SetUp() override { Runtime::instance().reset(); }
     void TearDown() override {
         Runtime::instance().setRenderer(nullptr);
-        Runtime::instance().reset();
+        EngineTest::TearDown();
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Runtime::instance().stepFrame(kFrame);

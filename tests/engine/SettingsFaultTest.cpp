@@ -4,6 +4,7 @@
 // same data directory).
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -52,9 +54,10 @@ std::string integrity(const std::string& file) {
     return result;
 }
 
-class SettingsFaultTest : public ::testing::Test {
+class SettingsFaultTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         engine::Log::setEcho(false);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(REDHOOD_TEST_TMP) /
@@ -66,6 +69,7 @@ protected:
     void TearDown() override {
         fs::remove_all(dir_);
         engine::Log::setEcho(true);
+        EngineTest::TearDown();
     }
     void storeGoodValues() {
         Settings s;

@@ -1,6 +1,7 @@
 #include "engine/Settings.h"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <sstream>
 
+#include "EngineTest.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -96,9 +98,10 @@ bool isMovedName(const std::string& name) {
            });
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         engine::Log::setEcho(false);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(REDHOOD_TEST_TMP) /
@@ -112,6 +115,7 @@ protected:
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
         engine::Log::setEcho(true);
+        EngineTest::TearDown();
     }
 
     fs::path dir_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineTest.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -36,9 +37,10 @@ std::string plist(const std::string& frames, const std::string& metadata) {
            frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>\n";
 }
 
-class SpriteFrameCacheTest : public ::testing::Test {
+class SpriteFrameCacheTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         engine::Log::setEcho(false);
         dir_ = fs::path(REDHOOD_TEST_TMP) / ("io-frames-" + std::to_string(getpid()));
         fs::remove_all(dir_);
@@ -59,6 +61,7 @@ protected:
         engine::Files::instance() = saved_;
         fs::remove_all(dir_);
         engine::Log::setEcho(true);
+        EngineTest::TearDown();
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;

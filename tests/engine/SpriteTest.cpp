@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -36,10 +37,16 @@ void expectVertex(const Vertex& v, float x, float y, float u, float vv, const ch
     EXPECT_NEAR(v.v, vv, 1e-6) << what;
 }
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public EngineTest {
 protected:
-    void SetUp() override { sheet = make<Texture>(256, 128, "sheet.png", nullptr, nullptr); }
-    void TearDown() override { Ref::drainReleasePool(); }
+    void SetUp() override {
+        EngineTest::SetUp();
+        sheet = make<Texture>(256, 128, "sheet.png", nullptr, nullptr);
+    }
+    void TearDown() override {
+        Ref::drainReleasePool();
+        EngineTest::TearDown();
+    }
     Ptr<Texture> sheet;
 };
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineTest.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
@@ -36,9 +37,10 @@ public:
     std::vector<std::string> paths;
 };
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         engine::Log::setEcho(false);
         dir_ = fs::path(REDHOOD_TEST_TMP) / ("io-textures-" + std::to_string(getpid()));
         fs::remove_all(dir_);
@@ -58,6 +60,7 @@ protected:
         engine::Files::instance() = saved_;
         fs::remove_all(dir_);
         engine::Log::setEcho(true);
+        EngineTest::TearDown();
     }
 
     fs::path dir_;

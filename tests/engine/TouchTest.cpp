@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "EngineTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
 
 namespace {
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public EngineTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        EngineTest::SetUp();
         scene = Scene::create();
         Runtime::instance().runWithScene(scene);
     }
-    void TearDown() override { Runtime::instance().reset(); }
 
     EventDispatcher& events() { return Runtime::instance().events(); }
 
@@ -139,6 +139,87 @@ TEST_F(TouchTest, RemovingListenersDuringATouchIsSafe) {
     tap(Vec2(10, 10));
     EXPECT_TRUE(take().empty());
     (void)all;
+}
+
+// A button whose tap replaces the whole screen from inside its own touch (the game-over
+// screen's "restart" builds the next level and its HUD there): the listeners the handler adds
+// do not get the touch in flight, in none of its phases, and take part from the next touch.
+TEST_F(TouchTest, ListenersAddedDuringATouchTakePartFromTheNextTouchOn) {
+    struct Case {
+        const char* what;
+        TouchPhase addedIn;
+        bool claim;  // whether the old button claims the touch
+    };
+    const Case cases[] = {
+        {"added when the touch began, unclaimed", TouchPhase::Began, false},
+        {"added when the touch began, claimed without swallowing", TouchPhase::Began, true},
+        {"added when the touch ended", TouchPhase::Ended, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events().removeAllListeners();
+        TouchOneByOneListener* old = button("old", 0, 0, 1, false);
+        const auto replaceEverything = [this] {
+            events().removeAllListeners();
+            screen("new screen", 0);
+            button("new button", 0, 0, 2, true);
+        };
+        bool replaced = false;
+        old->onTouchBegan = [&, c](Touch*) {
+            log.push_back("old began");
+            if (c.addedIn == TouchPhase::Began && !replaced) {
+                replaced = true;
+                replaceEverything();
+            }
+            return c.claim;
+        };
+        old->onTouchEnded = [&, c](Touch*) {
+            log.push_back("old ended");
+            if (c.addedIn == TouchPhase::Ended && !replaced) {
+                replaced = true;
+                replaceEverything();
+            }
+        };
+        tap(Vec2(10, 10));
+        // The old button itself went with everything else when its handler replaced the screen.
+        const Lines first =
+            c.addedIn == TouchPhase::Ended ? Lines{"old began", "old ended"} : Lines{"old began"};
+        EXPECT_EQ(take(), first);
+        tap(Vec2(10, 10));  // the next touch: the new button on top takes it and swallows it
+        EXPECT_EQ(take(), (Lines{"new button began", "new button ended"}));
+        tap(Vec2(500, 500));  // and away from it, the new screen listener hears it
+        EXPECT_EQ(take(), (Lines{"new screen began", "new screen ended"}));
+    }
+}
+
+// A listener added by another event while a touch is held down misses the rest of that touch
+// (its end included) but hears the next one; a key listener added by a key handler misses
+// that key.
+TEST_F(TouchTest, AListenerAddedWhileATouchIsHeldMissesItsEndAndKeysWorkTheSame) {
+    events().dispatchTouch(TouchPhase::Began, 1, Vec2(500, 500));
+    screen("late", 0);
+    events().dispatchTouch(TouchPhase::Moved, 1, Vec2(510, 500));
+    events().dispatchTouch(TouchPhase::Ended, 1, Vec2(510, 500));
+    EXPECT_TRUE(take().empty());
+    tap(Vec2(500, 500), 2);
+    EXPECT_EQ(take(), (Lines{"late began", "late ended"}));
+
+    auto* first = KeyboardListener::create();
+    first->onKeyPressed = [this](Key) {
+        log.push_back("first key");
+        auto* added = KeyboardListener::create();
+        added->onKeyPressed = [this](Key) {
+            log.push_back("added key");
+            return false;
+        };
+        events().addListenerWithFixedPriority(added, 1);
+        return false;
+    };
+    events().addListenerWithFixedPriority(first, 0);
+    events().dispatchKey(Key::Space, true);
+    EXPECT_EQ(take(), (Lines{"first key"}));
+    events().dispatchKey(Key::Space, true);
+    EXPECT_EQ(take(), (Lines{"first key", "added key"}));
 }
 
 TEST_F(TouchTest, OnlyListenersOfActiveNodesInTheRunningSceneAreServed) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "core/WorkCounters.h"
 #include "engine/Engine.h"
 #include "engine/NullBackends.h"
@@ -11,11 +12,11 @@ using namespace engine;
 
 namespace {
 
-class WorkCountersTest : public ::testing::Test {
+class WorkCountersTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         Runtime& rt = Runtime::instance();
-        rt.reset();
         rt.setRenderer(&renderer);
         Ptr<Texture> texture = make<Texture>(16, 16, "t", nullptr, nullptr);
         scene = Scene::create();
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         Runtime::instance().setRenderer(nullptr);
-        Runtime::instance().reset();
+        EngineTest::TearDown();
     }
 
     /// Transforms rebuilt and lists sorted during one frame.

@@ -20,6 +20,8 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,11 +95,11 @@ std::vector<std::string> expand(const std::string& name) {
     return out;
 }
 
-class AssetsTest : public ::testing::Test {
+class AssetsTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(&renderer_);
         engine::Files::instance().setAssetRoot(REDHOOD_ASSET_DIR);
         engine::Files::instance().setSearchPaths(kSearchFolders);
@@ -107,8 +109,8 @@ protected:
     void TearDown() override {
         engine::SpriteFrameCache::instance().removeAll();
         engine::TextureCache::instance().removeAll();
-        engine::Runtime::instance().reset();
         engine::Runtime::instance().setRenderer(nullptr);
+        GameTest::TearDown();
     }
 
     /// The sheets among the names: frame lists (with a "frames" dictionary).

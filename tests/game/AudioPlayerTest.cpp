@@ -10,6 +10,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
 #include "app/GameApplication.h"
 #include "app/GameData.h"
 #include "services/LanterraAudioPlayer.h"
@@ -18,9 +19,10 @@ namespace {
 
 using Kind = engine::AudioCall::Kind;
 
-class AudioPlayerTest : public ::testing::Test {
+class AudioPlayerTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         engine::Runtime::instance().setAudio(&audio_);
         player_ = LanterraAudioPlayer::getInstance();
         player_->isMusicPlaying = false;
@@ -31,6 +33,7 @@ protected:
     void TearDown() override {
         engine::Runtime::instance().setAudio(nullptr);
         GameData::turnOffMusic = false;
+        GameTest::TearDown();
     }
 
     std::vector<Kind> musicCalls() const {

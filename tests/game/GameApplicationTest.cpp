@@ -11,6 +11,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
 #include "app/GameApplication.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
@@ -51,16 +52,16 @@ void writeSheet(const fs::path& dir, const std::string& sheet) {
         << sheet << ".png</string><key>size</key><string>{1,1}</string></dict></dict></plist>";
 }
 
-class GameApplicationTest : public ::testing::Test {
+class GameApplicationTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         root_ = fs::path(REDHOOD_TEST_TMP) / "app-startup" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         for (const auto& [sheet, folder] : kSheets) writeSheet(root_ / "assets" / folder, sheet);
         fs::create_directories(root_ / "data");
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(&renderer_);
         runtime.setAudio(&audio_);
         engine::Files::instance().setAssetRoot((root_ / "assets").string());
@@ -70,11 +71,11 @@ protected:
     }
     void TearDown() override {
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(nullptr);
         runtime.setAudio(nullptr);
         engine::Settings::instance().close();
         Platform::reset();
+        GameTest::TearDown();
     }
 
     fs::path root_;

@@ -10,6 +10,7 @@
 
 #include <engine/Engine.h>
 
+#include "GameTest.h"
 #include "RecordingGameServices.h"
 #include "app/GameData.h"
 #include "characters/Bat.h"
@@ -23,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameDataTest : public ::testing::Test {
+class GameDataTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         dir_ = fs::path(REDHOOD_TEST_TMP) / "gamedata" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
@@ -34,22 +36,10 @@ protected:
         auto fake = std::make_unique<RecordingGameServices>();
         services_ = fake.get();
         Platform::install(std::move(fake));
-        freshProcess();
-    }
-    void TearDown() override {
-        engine::Settings::instance().close();
-        Platform::reset();
     }
 
     // The fields as they are when the program starts.
-    static void freshProcess() {
-        GameData::Level = 1;
-        GameData::Life = 5;
-        GameData::Heart = 1;
-        GameData::bestScore = 0;
-        GameData::turnOffMusic = false;
-        GameData::ultimateEnable = false;
-    }
+    static void freshProcess() { resetGameDataToStartUp(); }
     // Opens the settings store as a new launch of the game would.
     void launch() { engine::Settings::instance().open((dir_ / "settings.db").string()); }
     void relaunch() {

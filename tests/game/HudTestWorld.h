@@ -62,12 +62,6 @@ protected:
         LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
     }
 
-    void TearDown() override {
-        engine::Settings::instance().close();
-        Platform::reset();
-        LevelTestWorld::TearDown();
-    }
-
     /// Level GameData::Level with its HUD, shown through the fade, waiting for the first touch.
     void start() {
         HUD::goToNextStage();

@@ -16,6 +16,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
 #include "RecordingGameServices.h"
 #include "app/GameData.h"
 #include "level/BaseGameScene.h"
@@ -25,7 +26,7 @@
 #include "level/GameLevel5Scene.h"
 #include "platform/Platform.h"
 
-class LaterLevelFixture : public ::testing::Test {
+class LaterLevelFixture : public GameTest {
 public:
     static constexpr float W = 750;
     static constexpr float H = 1134;
@@ -33,8 +34,8 @@ public:
 
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(&renderer_);
         runtime.setAudio(&audio_);
         engine::Log::setEcho(false);
@@ -61,18 +62,6 @@ protected:
         addFrame("target.png", 165, 119);
 
         Platform::install(std::make_unique<RecordingGameServices>());
-        GameData::Mode = 0;
-        GameData::ultimateEnable = false;
-        GameData::reset();
-        GameData::totalCombo = 0;
-    }
-
-    void TearDown() override {
-        engine::Runtime::instance().reset();
-        engine::Runtime::instance().setRenderer(nullptr);
-        engine::Runtime::instance().setAudio(nullptr);
-        Platform::reset();
-        engine::Log::setEcho(true);
     }
 
     // The layer for a level (1 to 5) in a mode, built as the HUD builds it: GameData::Level

@@ -19,6 +19,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
 #include "app/GameData.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
@@ -53,15 +54,15 @@ private:
     BaseGameScene* served = nullptr;
 };
 
-class LevelTestWorld : public ::testing::Test {
+class LevelTestWorld : public GameTest {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr float W = 750;
     static constexpr float H = 1134;
 
     void SetUp() override {
+        GameTest::SetUp();
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(&renderer);
         runtime.setAudio(&audio);
         runtime.setHost(&host);
@@ -77,8 +78,10 @@ protected:
         std::filesystem::create_directories(assets);
         engine::Files::instance().setSearchPaths({});
         engine::Files::instance().setAssetRoot(assets.string());
+        // Whatever a test makes the local stand-ins save (the game services' store) stays in
+        // its own folder, not in the folder the tests run from.
+        engine::Files::instance().setWritablePath(assets.string());
 
-        resetGameData();
         scene = engine::Scene::create();
         hud = JudgementLayer::create();
         scene->addChild(hud, 10, "HUD_NAME");
@@ -87,35 +90,12 @@ protected:
     }
 
     void TearDown() override {
-        auto& runtime = engine::Runtime::instance();
-        runtime.reset();
-        runtime.setRenderer(nullptr);
-        runtime.setAudio(nullptr);
-        runtime.setHost(nullptr);
+        GameTest::TearDown();  // the scene goes before its pictures
         std::filesystem::remove_all(assets);
     }
 
-    static void resetGameData() {
-        GameData::Level = 1;
-        GameData::Life = 5;
-        GameData::Mode = 0;
-        GameData::Fever = 0;
-        GameData::totalCombo = 0;
-        GameData::totalScore = 0;
-        GameData::Perfect = GameData::Good = GameData::Miss = 0;
-        GameData::ultimateEnable = false;
-        GameData::isWin = false;
-        GameData::isStartGame = false;
-        GameData::turnOffMusic = false;
-        GameData::timeLimit = 25;
-        GameData::delayWave1 = 1.0f;
-        GameData::delayWave2 = 0.7f;
-        Wolf::speed = 300;
-        Fox::speed = 300;
-        Bat::speed = 500;
-        Bird::speed = 400;
-        Hunter::speed = 400;
-    }
+    /// GameData and the walking speeds as at start-up, between the cases of a table.
+    static void resetGameData() { resetGameDataToStartUp(); }
 
     /// Registers a size-only frame of w x h under name.
     static engine::SpriteFrame* addFrame(const std::string& name, float w, float h) {

@@ -12,6 +12,7 @@
 
 #include <engine/Engine.h>
 
+#include "GameTest.h"
 #include "RecordingGameServices.h"
 #include "app/GameData.h"
 #include "platform/HostActivity.h"
@@ -118,9 +119,10 @@ TEST(LocalGameServicesTest, AMissingOrBrokenIdentifiersFileLeavesNoIdentifiers) 
     EXPECT_EQ(services.submissions()[0].identifier, "");
 }
 
-class HostActivityTest : public ::testing::Test {
+class HostActivityTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         auto fake = std::make_unique<RecordingGameServices>();
         services_ = fake.get();
         Platform::install(std::move(fake));
@@ -130,6 +132,7 @@ protected:
     void TearDown() override {
         HostActivity::instance().clear();
         Platform::reset();
+        GameTest::TearDown();
     }
     RecordingGameServices* services_ = nullptr;
 };
@@ -172,10 +175,10 @@ TEST_F(HostActivityTest, DesktopMethodsReachTheGameServices) {
     host.exitHandler = nullptr;
 }
 
-class NativeCallbacksTest : public ::testing::Test {
+class NativeCallbacksTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Runtime::instance().reset();
+        GameTest::SetUp();
         GameData::isCacheRewardVideo = false;
         GameData::didCompleteReward = false;
         GameData::Heart = 0;
@@ -186,7 +189,7 @@ protected:
     void TearDown() override {
         NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
         Platform::reset();
-        engine::Runtime::instance().reset();
+        GameTest::TearDown();
     }
     RecordingGameServices* services_ = nullptr;
 };

@@ -4,6 +4,7 @@
 // matters, and the last values that were saved survive.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "GameTest.h"
 #include "app/GameApplication.h"
 #include "app/GameData.h"
 #include "app/SavedDataNotice.h"
@@ -79,9 +81,10 @@ public:
     std::vector<std::string> boxes;
 };
 
-class SavedDataFaultTest : public ::testing::Test {
+class SavedDataFaultTest : public GameTest {
 protected:
     void SetUp() override {
+        GameTest::SetUp();
         engine::Log::setEcho(false);
         root_ = fs::path(REDHOOD_TEST_TMP) / "saved-data-fault" /
                 (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
@@ -90,7 +93,6 @@ protected:
         fs::create_directories(root_ / "assets");
         fs::create_directories(data());
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(&renderer_);
         runtime.setAudio(&audio_);
         runtime.setHost(&host_);
@@ -102,7 +104,6 @@ protected:
     }
     void TearDown() override {
         auto& runtime = engine::Runtime::instance();
-        runtime.reset();
         runtime.setRenderer(nullptr);
         runtime.setAudio(nullptr);
         runtime.setHost(nullptr);
@@ -112,13 +113,12 @@ protected:
         fs::permissions(data(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
         engine::Log::setEcho(true);
+        GameTest::TearDown();
     }
 
     // The fields as a new process has them, and nobody told yet.
     static void freshProcess() {
-        GameData::Heart = 1;
-        GameData::bestScore = 0;
-        GameData::turnOffMusic = false;
+        resetGameDataToStartUp();
         SavedDataNotice::reset();
     }
     fs::path data() const { return root_ / "data"; }

@@ -239,6 +239,31 @@ TEST_F(ScreensTest, TheGameOverButtonsGoToTheMenuRestartAtLevelOneSubmitOrOpenTh
     EXPECT_EQ(GameData::Level, 1);
 }
 
+// The restart builds level 1 and its HUD inside the restart button's own touch: the new HUD
+// must not take that touch for the player's first one on the level.
+TEST_F(ScreensTest, RestartFromTheGameOverScreenLeavesLevelOneWaitingForItsFirstTouch) {
+    GameOverScene* screen = gameOver();
+    stepSeconds(0.7);
+    playedEffects();
+    tap(onScreen(screen->getRestartButton()));
+    stepSeconds(HUD::kFade);
+    step(1);
+    HUD* hud = hudNow();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(GameData::isStartGame);
+    EXPECT_NE(hud->getChildByName(HUD::kInfoName), nullptr) << "the level's info picture waits";
+    EXPECT_EQ(hud->stateName(), "waiting");
+    EXPECT_EQ(playedEffects(), (std::vector<std::string>{"sound/sound_button.mp3"}))
+        << "the click only, no countdown voice with it";
+
+    stepSeconds(HUD::kStartDelay + 1);
+    EXPECT_FALSE(GameData::isStartGame) << "nothing starts by itself";
+    tapScreen();
+    EXPECT_TRUE(GameData::isStartGame);
+    EXPECT_EQ(hud->getChildByName(HUD::kInfoName), nullptr);
+    EXPECT_EQ(playedEffects(), (std::vector<std::string>{"sound/OneTwoThreeGo.mp3"}));
+}
+
 TEST_F(ScreensTest, TheFinalScreenUnlocksItsAchievementsByModeAndMisses) {
     const struct {
         int mode, misses;

@@ -45,14 +45,6 @@ protected:
         };
         for (const auto& p : pictures) writePicture(p.name, p.w, p.h);
         GameData::isFirstTimeOpen = true;  // most tests look at a later menu, without the splash
-        GameData::isCacheRewardVideo = false;
-        GameData::didCompleteReward = false;
-        GameData::bestScore = 0;
-    }
-
-    void TearDown() override {
-        NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
-        HudTestWorld::TearDown();
     }
 
     /// Replaces the running scene with a new menu and lets the frame that shows it run.

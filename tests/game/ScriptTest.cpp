@@ -13,6 +13,7 @@
 
 #include <engine/Engine.h>
 
+#include "GameTest.h"
 #include "LevelTestWorld.h"
 #include "automation/CommandLine.h"
 #include "automation/JsonWriter.h"
@@ -160,10 +161,10 @@ TEST(ScriptParserTest, AFileIsCheckedWholeAndItsFirstBadLineReported) {
 
 // --- the runner on simulated frames ------------------------------------------------------------
 
-class ScriptRunnerTest : public ::testing::Test {
+class ScriptRunnerTest : public GameTest {
 protected:
     void SetUp() override {
-        engine::Runtime::instance().reset();
+        GameTest::SetUp();
         listener_ = engine::TouchAllAtOnceListener::create();
         const auto record = [this](const char* phase) {
             return [this, phase](const std::vector<engine::Touch*>& touches) {
@@ -178,7 +179,6 @@ protected:
         listener_->onTouchesEnded = record("ended");
         engine::Runtime::instance().events().addListenerWithFixedPriority(listener_, 1);
     }
-    void TearDown() override { engine::Runtime::instance().reset(); }
 
     ScriptRunner::Hooks hooks() {
         ScriptRunner::Hooks h;

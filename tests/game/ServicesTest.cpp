@@ -20,18 +20,7 @@ class ServicesTest : public ScreensTestWorld {
 protected:
     void SetUp() override {
         ScreensTestWorld::SetUp();
-        HostActivity::instance().clear();
-        GameSharing::errorHandler = nullptr;
-        GameSharing::requestCallback = nullptr;
-        GameSharing::requestIsBeingProcessed = false;
-        GameSharing::localPlayerScore = -1;
         RewardedVideoCallbacks::install();
-    }
-    void TearDown() override {
-        HostActivity::instance().clear();
-        GameSharing::errorHandler = nullptr;
-        GameSharing::requestCallback = nullptr;
-        ScreensTestWorld::TearDown();
     }
 
     /// Host methods that record each call as "name arg"; "isGPGSupported" answers available.

@@ -11,6 +11,7 @@
 
 #include "Pictures.h"
 #include "SdlRenderer.h"
+#include "SdlTest.h"
 #include "engine/Engine.h"
 #include "engine/sdl/DesktopHost.h"
 
@@ -24,10 +25,10 @@ bool haveDisplay() {
     return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
 }
 
-class DesktopHostTest : public ::testing::Test {
+class DesktopHostTest : public SdlTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        SdlTest::SetUp();
         dir = test::scratchDir("host");
         Files::instance().setAssetRoot(dir.string());
         Files::instance().setSearchPaths({});
@@ -36,8 +37,8 @@ protected:
         view->setDesignResolution(750, 1134);
     }
     void TearDown() override {
-        Runtime::instance().reset();
         std::filesystem::remove_all(dir);
+        SdlTest::TearDown();
     }
 
     // The pictures of the demo scene, made on the spot.

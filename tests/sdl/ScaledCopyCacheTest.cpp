@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScaledCopyCache.h"
+#include "SdlTest.h"
 
 using engine::sdl::ScaledCopyCache;
 
@@ -16,9 +17,10 @@ namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
 
-class ScaledCopyCacheTest : public ::testing::Test {
+class ScaledCopyCacheTest : public SdlTest {
 protected:
     void SetUp() override {
+        SdlTest::SetUp();
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(surface, nullptr);
         renderer = SDL_CreateSoftwareRenderer(surface);
@@ -42,6 +44,7 @@ protected:
         SDL_DestroyTexture(texture);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
+        SdlTest::TearDown();
     }
 
     /// Corners top-left, bottom-left, top-right, bottom-right.

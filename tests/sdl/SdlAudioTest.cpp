@@ -4,6 +4,7 @@
 // MP3 files; missing files; and no device at all.
 
 #include <gtest/gtest.h>
+
 #include <lame/lame.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "Pictures.h"
 #include "SdlAudio.h"
+#include "SdlTest.h"
 #include "engine/Engine.h"
 #include "engine/NullBackends.h"
 #include "engine/sdl/DesktopHost.h"
@@ -80,9 +82,10 @@ bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
-class SdlAudioTest : public ::testing::Test {
+class SdlAudioTest : public SdlTest {
 protected:
     void SetUp() override {
+        SdlTest::SetUp();
         dir = test::scratchDir("audio");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir / "mix.raw").c_str(), 1);
@@ -97,6 +100,7 @@ protected:
     void TearDown() override {
         audio.reset();
         std::filesystem::remove_all(dir);
+        SdlTest::TearDown();
     }
     void open() {
         audio = SdlAudio::open();

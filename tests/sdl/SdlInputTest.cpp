@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SdlInput.h"
+#include "SdlTest.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -20,11 +21,11 @@ struct Seen {
     Vec2 at;
 };
 
-class SdlInputTest : public ::testing::Test {
+class SdlInputTest : public SdlTest {
 protected:
     void SetUp() override {
+        SdlTest::SetUp();
         Runtime& rt = Runtime::instance();
-        rt.reset();
         View* view = View::create("Lanterra");
         view->setDesignResolution(750, 1134);
         view->setFrameSize({1000, 500});  // a landscape window: both axes stretched differently
@@ -53,7 +54,6 @@ protected:
         };
         rt.events().addListenerWithFixedPriority(keyboard, 1);
     }
-    void TearDown() override { Runtime::instance().reset(); }
 
     void send(const SDL_Event& e) { EXPECT_TRUE(input.handle(e)); }
     void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {

@@ -6,6 +6,7 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "Pictures.h"
 #include "SdlRenderer.h"
+#include "SdlTest.h"
 #include "engine/Engine.h"
 #include "engine/sdl/DesktopHost.h"
 
@@ -33,23 +35,22 @@ bool haveDisplay() {
     return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
 }
 
-class SdlRendererTest : public ::testing::Test {
+class SdlRendererTest : public SdlTest {
 protected:
     void SetUp() override {
-        Runtime::instance().reset();
+        SdlTest::SetUp();
         dir = test::scratchDir("render");
         Files::instance().setAssetRoot(dir.string());
         Files::instance().setSearchPaths({});
     }
     void TearDown() override {
-        Runtime::instance().reset();
         if (windowRenderer) Runtime::instance().setRenderer(nullptr);
         windowRenderer.reset();
         if (window) SDL_DestroyWindow(window);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         host.reset();
-        Runtime::instance().reset();
         std::filesystem::remove_all(dir);
+        SdlTest::TearDown();
     }
 
     // A headless host drawing into an off-screen surface of the given size, or into a window.

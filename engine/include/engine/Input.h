@@ -1,6 +1,7 @@
 #pragma once
 // Touches, keys and their listeners.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,9 @@ private:
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
     bool removed_ = false;
+    /// When it was registered (the dispatcher's running count): a listener takes part only
+    /// in touches that began, and keys pressed, after it was added.
+    std::uint64_t registration_ = 0;
     friend class EventDispatcher;
 };
 
@@ -151,8 +155,10 @@ protected:
 
 /// Delivers touches and keys to listeners: those tied to a node first, topmost node first
 /// (reverse draw order), then those with a fixed priority, lowest value first.
-/// Adding or removing listeners during a dispatch is safe (removal takes effect at once;
-/// an added listener first hears the next event). No input is delivered during a fade.
+/// Adding or removing listeners during a dispatch is safe. Removal takes effect at once; a
+/// listener added while a touch or key is being delivered does not get it: it takes part
+/// from the next touch that begins (none of the phases of a touch that began before it was
+/// added reach it) and the next key. No input is delivered during a fade.
 class EventDispatcher {
 public:
     EventDispatcher();

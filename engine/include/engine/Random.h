@@ -8,6 +8,8 @@ class Random {
 public:
     static void seed(std::uint64_t s);
     static std::uint64_t currentSeed();
+    /// Back on the fixed seed every process starts from (what an unseeded run draws).
+    static void reset();
     /// Uniform integer in [lo, hi], both bounds included (lo > hi: swapped).
     static int integer(int lo, int hi);
     /// Uniform real in [lo, hi).

@@ -23,6 +23,16 @@ struct EventDispatcher::Impl {
     std::vector<Entry> entries;
     /// Touches that began and have not ended, by id.
     std::map<int, Touch> touches;
+    /// For each of them, the registration count when it began: listeners registered since
+    /// (at or above it) do not take part in it.
+    std::map<int, std::uint64_t> touchLimits;
+    /// The next listener's registration number.
+    std::uint64_t nextRegistration = 1;
+
+    void registerListener(Listener* l, ListenerKind kind) {
+        l->registration_ = nextRegistration++;
+        entries.push_back({Ptr<Listener>(l), kind});
+    }
 
     static ListenerKind kindOf(Listener* l) {
         if (dynamic_cast<TouchOneByOneListener*>(l)) return ListenerKind::OneByOne;
@@ -73,7 +83,7 @@ void EventDispatcher::addListenerWithSceneGraphPriority(Listener* listener, Node
     listener->fixedPriority_ = 0;
     listener->removed_ = false;
     NodeAccess::hasListeners(*node) = true;
-    impl_->entries.push_back({Ptr<Listener>(listener), Impl::kindOf(listener)});
+    impl_->registerListener(listener, Impl::kindOf(listener));
 }
 
 void EventDispatcher::addListenerWithFixedPriority(Listener* listener, int priority) {
@@ -85,7 +95,7 @@ void EventDispatcher::addListenerWithFixedPriority(Listener* listener, int prior
     listener->node_ = nullptr;
     listener->fixedPriority_ = priority;
     listener->removed_ = false;
-    impl_->entries.push_back({Ptr<Listener>(listener), Impl::kindOf(listener)});
+    impl_->registerListener(listener, Impl::kindOf(listener));
 }
 
 void EventDispatcher::removeListener(Listener* listener) {
@@ -188,19 +198,27 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
                     std::erase(one->claimed_, id);
         }
         im.touches[id] = Touch{id, location, location, location};
+        im.touchLimits[id] = im.nextRegistration;
     } else {
         if (known == im.touches.end()) return;  // never began (or began during a fade)
         known->second.previousLocation = known->second.location;
         known->second.location = location;
     }
     Touch touch = im.touches[id];
+    // Listeners added from here on, by the handlers of this touch or of any other event since
+    // it began, are not part of it.
+    const std::uint64_t limit = im.touchLimits[id];
+    const auto tookPart = [limit](const Listener& l) { return l.registration_ < limit; };
     const bool ends = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-    if (ends) im.touches.erase(id);
+    if (ends) {
+        im.touches.erase(id);
+        im.touchLimits.erase(id);
+    }
 
     bool swallowed = false;
     for (const Ptr<Listener>& p : im.servingOrder(ListenerKind::OneByOne)) {
         auto* l = static_cast<TouchOneByOneListener*>(p.get());
-        if (l->removed_) continue;
+        if (l->removed_ || !tookPart(*l)) continue;
         if (phase == TouchPhase::Began) {
             if (!isLive(*l) || !l->onTouchBegan) continue;
             if (!l->onTouchBegan(&touch)) continue;
@@ -230,7 +248,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     const std::vector<Touch*> touches{&touch};
     for (const Ptr<Listener>& p : im.servingOrder(ListenerKind::AllAtOnce)) {
         auto* l = static_cast<TouchAllAtOnceListener*>(p.get());
-        if (l->removed_ || !isLive(*l)) continue;
+        if (l->removed_ || !tookPart(*l) || !isLive(*l)) continue;
         const auto& handler = phase == TouchPhase::Began   ? l->onTouchesBegan
                               : phase == TouchPhase::Moved ? l->onTouchesMoved
                               : phase == TouchPhase::Ended ? l->onTouchesEnded
@@ -241,15 +259,17 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
 
 void EventDispatcher::forgetTouches() {
     impl_->touches.clear();
+    impl_->touchLimits.clear();
     for (auto& e : impl_->entries)
         if (auto* one = dynamic_cast<TouchOneByOneListener*>(e.listener.get())) one->claimed_.clear();
 }
 
 void EventDispatcher::dispatchKey(Key key, bool pressed) {
     if (Runtime::instance().isTransitioning()) return;
+    const std::uint64_t limit = impl_->nextRegistration;  // listeners added by the handlers miss it
     for (const Ptr<Listener>& p : impl_->servingOrder(ListenerKind::Keyboard)) {
         auto* l = static_cast<KeyboardListener*>(p.get());
-        if (l->removed_ || !isLive(*l)) continue;
+        if (l->removed_ || l->registration_ >= limit || !isLive(*l)) continue;
         const auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (handler && handler(key)) return;
     }

@@ -86,6 +86,10 @@ void Random::seed(std::uint64_t s) {
     sh.generator.reseed(s);
 }
 
+void Random::reset() {
+    seed(kDefaultSeed);
+}
+
 std::uint64_t Random::currentSeed() {
     Shared& sh = shared();
     std::lock_guard lock(sh.mutex);
