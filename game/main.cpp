@@ -2,6 +2,7 @@
 // enters the game through its native entry and runs it, driven by a script when one is given.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <engine/Files.h>
+#include <engine/Log.h>
+#include <engine/QuitSignals.h>
 #include <engine/Random.h>
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
@@ -28,6 +31,7 @@
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
+#include "hud/FocusPause.h"
 #include "hud/HUD.h"
 #include "platform/HostActivity.h"
 
@@ -49,6 +53,8 @@ bool gameHasEnded() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // From the first moment: a script read from standard input may already be waiting.
+    engine::QuitSignals::install();
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine::Result parsed =
         CommandLine::parse(args, CommandLine::defaultDataDir(), REDHOOD_DEFAULT_ASSETS);
@@ -58,9 +64,13 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::cout << CommandLine::usage();
+        std::cout << CommandLine::help();
         return 0;
     }
+    // The terminal gets warnings and errors; the in-memory log (and the dump) keeps every line.
+    const char* logLevel = std::getenv("REDHOOD_LOG");
+    const bool debugLog = options.verbose || (logLevel && std::string(logLevel) == "debug");
+    engine::Log::setEchoLevel(debugLog ? engine::LogPriority::Verbose : engine::LogPriority::Warn);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
         std::cerr << "redhood: option --assets: no such directory \""
@@ -72,7 +82,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptSource> source;
     const std::string sourceName = options.script.value_or("");
     if (sourceName == "-") {
-        source = std::make_unique<ScriptStream>(std::cin, sourceName, !options.headless);
+        // Always read by a thread of its own: the game then never sits in a read it cannot
+        // leave, and a quit signal ends a run waiting for its next line at once.
+        source = std::make_unique<ScriptStream>(std::cin, sourceName, true);
     } else if (options.script) {
         std::vector<ScriptCommand> commands;
         std::string error;
@@ -121,6 +133,9 @@ int main(int argc, char** argv) {
         };
         hooks.targetCentre = HudProbe::targetCentre;
         hooks.startLevel = startLevel;
+        hooks.hostKey = [&host](engine::Key key) {
+            if (key == engine::Key::F11) host.toggleFullscreen();
+        };
         runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
                                                 !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;
@@ -141,6 +156,8 @@ int main(int argc, char** argv) {
     desktop.fullscreen = options.fullscreen;
     desktop.renderer = options.renderer;
     desktop.audio = !options.headless;
+    // A script stands for the player: its background and foreground commands are the focus.
+    desktop.ignoreFocus = static_cast<bool>(runner);
     if (!host.init(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
@@ -154,6 +171,9 @@ int main(int argc, char** argv) {
         if (recorder) recorder->noteCommand("foreground");
         app.applicationWillEnterForeground();
     };
+    FocusPause focus;
+    host.onFocusLost = [&focus] { focus.lost(); };
+    host.onFocusGained = [&focus] { focus.gained(); };
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;
@@ -177,6 +197,12 @@ int main(int argc, char** argv) {
         std::cout << dump.capture() << std::endl;
     } else {
         code = host.run([&](std::uint64_t) { return withBot(true); });
+    }
+    // A quit signal ends the run like its end: the recording is written, the stores close as
+    // the program returns, and the status names the signal.
+    if (const int signal = engine::QuitSignals::received()) {
+        engine::Log::write(engine::LogPriority::Warn, "redhood", "ended by signal " + std::to_string(signal));
+        code = engine::QuitSignals::exitStatus();
     }
     if (recorder) {
         recorder->uninstall();

@@ -70,6 +70,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     for (const auto& [list, texture] : kSheets)
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(list, texture);
     GameParts::call(GameParts::installed().preloadSounds);
+    runtime.setNoticeFont("fonts/Marker Felt.ttf");  // what the host tells the player is in the game's hand
     openSettings();
     SavedDataNotice::check();  // a damaged or unwritable store is told once, before the menu
     GameData::loadData();

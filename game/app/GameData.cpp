@@ -33,6 +33,7 @@ bool GameData::ultimateEnable = false;
 bool GameData::isFirstTimeOpen = false;
 bool GameData::isCacheRewardVideo = false;
 bool GameData::didCompleteReward = false;
+std::optional<GameData::Saved> GameData::saved_;
 
 namespace {
 
@@ -78,9 +79,15 @@ void GameData::ruinLife(std::int32_t amount) {
 
 void GameData::saveData() {
     auto& store = engine::Settings::instance();
-    store.setBool(kMusicKey, turnOffMusic);
-    store.setInt(kHeartKey, Heart);
-    store.setInt(kHighScoreKey, bestScore);
+    // Only what changed since the last load or save is written (another copy of the game may
+    // have saved since), and the best score never goes down: the larger of the stored one and
+    // ours is kept, and becomes ours.
+    const bool known = saved_ && saved_->opening == store.openings();
+    if (!known || turnOffMusic != saved_->turnOffMusic) store.setBool(kMusicKey, turnOffMusic);
+    if (!known || Heart != saved_->Heart) store.setInt(kHeartKey, Heart);
+    if (!known || bestScore != saved_->bestScore) store.raiseInt(kHighScoreKey, bestScore);
+    bestScore = std::max(bestScore, toField(store.getInt(kHighScoreKey, bestScore)));
+    rememberSaved();
     SavedDataNotice::check();  // a save that could not reach the disk is told once
 }
 
@@ -91,7 +98,12 @@ void GameData::loadData() {
     if (store.hasKey(kMusicKey)) turnOffMusic = store.getBool(kMusicKey);
     if (store.hasKey(kHighScoreKey)) bestScore = toField(store.getInt(kHighScoreKey));
     if (store.hasKey(kHeartKey)) Heart = toField(store.getInt(kHeartKey));
+    rememberSaved();
     Platform::gameServices().loadIdentifiers("android_ids.plist");
+}
+
+void GameData::rememberSaved() {
+    saved_ = Saved{turnOffMusic, Heart, bestScore, engine::Settings::instance().openings()};
 }
 
 void GameData::submitScore() {

@@ -5,6 +5,7 @@
 // leaderboard and achievement entry points go through the game-services binding.
 
 #include <cstdint>
+#include <optional>
 
 class GameData {
 public:
@@ -37,7 +38,8 @@ public:
     static void reset();
     /// Takes amount of life (negative heals); nothing while the ultimate runs; at most 5.
     static void ruinLife(std::int32_t amount);
-    /// Writes the three saved settings.
+    /// Saves the three settings that changed since they were last loaded or saved; the best
+    /// score is raised, never lowered, to the larger of the stored and the current one.
     static void saveData();
     /// Reads each saved setting that is present exactly as stored (absent keys keep the
     /// current value), then loads the game-services identifiers.
@@ -51,4 +53,15 @@ public:
     static void preloadVideos();
     /// Asks the rewarded-video library to show the prepared video.
     static void showRewardsVideo();
+
+private:
+    /// The saved fields as last loaded or saved, and from which opening of the store.
+    struct Saved {
+        bool turnOffMusic;
+        std::int32_t Heart;
+        std::int32_t bestScore;
+        std::uint64_t opening;
+    };
+    static std::optional<Saved> saved_;
+    static void rememberSaved();
 };

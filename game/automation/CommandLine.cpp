@@ -37,16 +37,21 @@ std::string CommandLine::printable(const std::string& text) {
 
 namespace {
 
-// "WxH" with both sides 1 to 16384 pixels.
-bool parseWindow(const std::string& text, int& w, int& h) {
+// A larger picture (16384 x 16384 is a gigabyte) is no window anyone can see, and every
+// headless screenshot of it took seconds.
+constexpr int kMaxWindowSide = 4096;
+
+// "WxH" with both sides 1 to kMaxWindowSide pixels; the error says what is wrong.
+std::string parseWindow(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    auto width = parseNumber<int>(text.substr(0, x));
-    auto height = parseNumber<int>(text.substr(x + 1));
-    if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) return false;
+    const auto width = x == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1) return "needs WIDTHxHEIGHT in pixels, e.g. 500x756";
+    if (*width > kMaxWindowSide || *height > kMaxWindowSide)
+        return "takes at most " + std::to_string(kMaxWindowSide) + " pixels a side";
     w = *width;
     h = *height;
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -54,7 +59,34 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen] [--renderer auto|software|gl]\n";
+           "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n";
+}
+
+std::string CommandLine::help() {
+    return std::string(usage()) +
+           "\n"
+           "  --headless         no window and no sound; simulated time, as fast as it goes\n"
+           "  --script FILE|-    run script commands from FILE (- reads standard input)\n"
+           "  --seed N           seed the random generator: same seed and script, same run\n"
+           "  --data-dir DIR     saved settings and records (default ~/.local/share/redhood)\n"
+           "  --assets DIR       the asset root (default: the assets built beside the binary)\n"
+           "  --mode MODE        skip the menu: start in easy, medium or hard (default easy)\n"
+           "  --level N          skip the menu: start at level N, 1 to 5 (default 1)\n"
+           "  --autoplay         a bot taps the targets for you\n"
+           "  --record FILE      write what you do as a script that replays the run\n"
+           "  --window WxH       the window's size in pixels\n"
+           "  --fullscreen       start in full screen (F11 switches)\n"
+           "  --verbose          print debug log lines too (also REDHOOD_LOG=debug)\n"
+           "  --renderer R       auto (the default), software or gl (also REDHOOD_RENDERER)\n"
+           "  --help             this text\n"
+           "\n"
+           "script commands (one a line, # comments; design units 750x1134, y up):\n"
+           "  seed N | wait S | frames N | down/move/up X Y [ID] | tap X Y | tap-target 0-3\n"
+           "  key NAME (a-z, 0-9, escape, space, return, f11) | start LEVEL MODE | dump\n"
+           "  screenshot FILE | background | foreground | host ad-ready|ad-viewed|ad-dismissed|\n"
+           "  score-ready [thread] | quit\n"
+           "\n"
+           "keys: D F J K tap the lanes; Escape or P pauses; F11 full screen\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -80,6 +112,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         {"--headless", [&] { o.headless = true; }},
         {"--autoplay", [&] { o.autoplay = true; }},
         {"--fullscreen", [&] { o.fullscreen = true; }},
+        {"--verbose", [&] { o.verbose = true; }},
         {"--help", [&] { o.help = true; }},
     };
     const std::map<std::string, Valued> valued = {
@@ -111,12 +144,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")
                                                                 : "needs auto, software or gl";
          }},
-        {"--window",
-         [&](const std::string& v) {
-             return parseWindow(v, o.windowWidth, o.windowHeight)
-                        ? ""
-                        : "needs WIDTHxHEIGHT in pixels, e.g. 500x756";
-         }},
+        {"--window", [&](const std::string& v) { return parseWindow(v, o.windowWidth, o.windowHeight); }},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -23,6 +23,8 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool fullscreen = false;
+    /// Debug log lines on the terminal too (warnings and errors only by default).
+    bool verbose = false;
     /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
     std::string renderer;
     bool help = false;

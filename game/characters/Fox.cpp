@@ -17,7 +17,13 @@ Fox::~Fox() = default;
 
 Fox* Fox::create(engine::Node* parent) {
     auto* self = engine::make<Fox>();
-    if (!self->initWithSpriteFrameName("fox_walk_1.png")) return nullptr;
+    // A sheet short of frames: the first walk frame it has (none: no fox).
+    std::string first = "fox_walk_" + std::to_string(1) + ".png";
+    for (int i = 6; i >= 1; --i)
+        if (const std::string name = "fox_walk_" + std::to_string(i) + ".png";
+            engine::SpriteFrameCache::instance().hasSpriteFrame(name))
+            first = name;
+    if (!self->initWithSpriteFrameName(first)) return nullptr;
     self->initOptions();
     if (parent) parent->addChild(self, 3);
     return self;

@@ -30,11 +30,11 @@ struct WalkerTraits {
 template <class Self, class Base>
 class Walker : public Base {
 public:
-    /// Makes the character from its first walk frame, sets it walking and adds it to parent at
-    /// its z-order. Null when the frame is missing.
+    /// Makes the character from its first walk frame (or the first of them a sheet short of
+    /// frames has), sets it walking and adds it to parent at its z-order. Null when it has none.
     static Self* create(engine::Node* parent) {
         auto* self = engine::make<Self>();
-        if (!self->initWithSpriteFrameName(frameName(1))) return nullptr;
+        if (!self->initWithSpriteFrameName(firstPresentFrame())) return nullptr;
         self->initOptions();
         if (parent) parent->addChild(self, Self::kTraits.zOrder);
         return self;
@@ -71,6 +71,13 @@ private:
         char name[64];
         std::snprintf(name, sizeof name, Self::kTraits.walkFrames, i);
         return name;
+    }
+
+    static std::string firstPresentFrame() {
+        const auto& cache = engine::SpriteFrameCache::instance();
+        for (int i = 1; i <= Self::kTraits.frameCount; ++i)
+            if (cache.hasSpriteFrame(frameName(i))) return frameName(i);
+        return frameName(1);
     }
 
     engine::RefVector<engine::SpriteFrame> walkFrames;

@@ -10,6 +10,7 @@
 #include "app/GameData.h"
 #include "app/Layout.h"
 #include "characters/Wolf.h"
+#include "level/LevelFrames.h"
 #include "services/LanterraAudioPlayer.h"
 
 namespace {
@@ -41,6 +42,8 @@ BaseGameScene* BaseGameScene::create() {
 bool BaseGameScene::init() {
     if (!engine::Layer::init()) return false;
     setName(kName);
+    // Every frame the level draws with that no sheet has is named now, as it loads.
+    LevelFrames::report(GameData::Level);
     initOptions();
     return true;
 }

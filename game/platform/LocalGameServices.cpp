@@ -8,6 +8,7 @@
 
 #include <engine/Log.h>
 #include <engine/Plist.h>
+#include <engine/RecentWindow.h>
 #include <engine/Runtime.h>
 
 namespace {
@@ -79,6 +80,7 @@ std::string LocalGameServices::identifierAt(const std::vector<std::string>& ids,
 
 void LocalGameServices::submitScore(int leaderboard, int score) {
     activity_.submitted.emplace_back(leaderboard, score);
+    engine::keepRecent(activity_.submitted, kKeptActivity);
     if (leaderboard < 0) {
         engine::Log::warn(kTag, "score %d for leaderboard %d dropped: no such leaderboard", score,
                           leaderboard);
@@ -92,6 +94,7 @@ void LocalGameServices::submitScore(int leaderboard, int score) {
 
 void LocalGameServices::unlockAchievement(int achievement) {
     activity_.unlocked.push_back(achievement);
+    engine::keepRecent(activity_.unlocked, kKeptActivity);
     if (achievement < 0) {
         engine::Log::warn(kTag, "achievement %d ignored: no such achievement", achievement);
         return;
@@ -105,14 +108,14 @@ void LocalGameServices::unlockAchievement(int achievement) {
 }
 
 void LocalGameServices::showLeaderboards() {
-    activity_.opened.emplace_back("leaderboards");
+    noteOpened("leaderboards");
     engine::Log::debug(kTag, "leaderboards view opened");
     ServicesPanel::open(engine::Runtime::instance().runningScene(), ServicesPanel::Page::Leaderboards,
                         panelContent());
 }
 
 void LocalGameServices::showAchievements() {
-    activity_.opened.emplace_back("achievements");
+    noteOpened("achievements");
     engine::Log::debug(kTag, "achievements view opened");
     ServicesPanel::open(engine::Runtime::instance().runningScene(), ServicesPanel::Page::Achievements,
                         panelContent());
@@ -178,6 +181,11 @@ ServicesPanel::Content LocalGameServices::panelContent() const {
         if (u.achievement >= 0 && u.achievement < ServicesPanel::kAchievements)
             content.unlockedAt[static_cast<std::size_t>(u.achievement)] = u.time;
     return content;
+}
+
+void LocalGameServices::noteOpened(const std::string& what) {
+    activity_.opened.push_back(what);
+    engine::keepRecent(activity_.opened, kKeptActivity);
 }
 
 LocalGameServices::Activity LocalGameServices::takeActivity() {

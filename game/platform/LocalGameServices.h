@@ -65,12 +65,17 @@ public:
     /// achievement's unlock time.
     ServicesPanel::Content panelContent() const;
     /// Records something else the game opened for the player (the store page: "store").
-    void noteOpened(const std::string& what) { activity_.opened.push_back(what); }
+    void noteOpened(const std::string& what);
     const std::vector<std::string>& leaderboardIds() const { return leaderboardIds_; }
     const std::vector<std::string>& achievementIds() const { return achievementIds_; }
 
-    /// Returns what was asked for since the last call and starts a new record.
+    /// What the records' store (services.db) has reported since it was opened.
+    const std::vector<std::string>& storeWarnings() const { return store_->warnings(); }
+
+    /// Returns what was asked for since the last call and starts a new record. A run that
+    /// never asks keeps only the latest requests of each kind.
     Activity takeActivity();
+    static constexpr std::size_t kKeptActivity = 1024;
 
 private:
     static std::string identifierAt(const std::vector<std::string>& ids, int index);

@@ -1,7 +1,10 @@
 #include "platform/ServicesPanel.h"
 
+#include <cctype>
 #include <ctime>
+#include <string>
 
+#include <engine/Files.h>
 #include <engine/Input.h>
 #include <engine/Label.h>
 #include <engine/Runtime.h>
@@ -130,7 +133,15 @@ void ServicesPanel::build(const Content& content) {
 void ServicesPanel::addTitle(const char* title, const char* icon, const char* subtitle) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     const float top = 0.5f * screen.height + cardHeight(page) / 2;
-    engine::Label* heading = text(title, 52, kRed, {0.5f, 0.5f});
+    // The heading is a picture in the outlined style of the game's other headings
+    // ("panel_leaderboards.png", "panel_achievements.png"); plain text stands in without it.
+    std::string picture = "panel_";
+    for (const char* c = title; *c; ++c)
+        picture += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    picture += ".png";
+    engine::Node* heading = nullptr;
+    if (engine::Files::instance().exists(picture)) heading = engine::Sprite::create(picture);
+    if (!heading) heading = text(title, 52, kRed, {0.5f, 0.5f});
     heading->setPosition(0.5f * screen.width + 30, top - 62);
     addChild(heading, 2);
     engine::Sprite* badge = engine::Sprite::create(icon);

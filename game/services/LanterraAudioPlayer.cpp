@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <engine/Audio.h>
+#include <engine/RecentWindow.h>
 #include <engine/Runtime.h>
 
 #include "app/GameData.h"
@@ -49,6 +50,7 @@ void LanterraAudioPlayer::playEffect(const char* file) {
     if (GameData::turnOffMusic) return;
     audio().playEffect(file, 1.0f, 0.0f, 1.0f);
     playedEffects_.emplace_back(file);
+    engine::keepRecent(playedEffects_, kKeptEffects);  // a run without dumps keeps the latest
 }
 
 void LanterraAudioPlayer::playHit() {

@@ -35,7 +35,9 @@ public:
     /// "stopped", "playing" or "paused", as the two flags say.
     std::string musicStateName() const;
     /// Effect files played since the last call, oldest first (for the state dump).
+    /// A run that never dumps keeps only the latest few thousand.
     std::vector<std::string> takePlayedEffects();
+    static constexpr std::size_t kKeptEffects = 4096;
 
     bool isMusicPaused = false;
     bool isMusicPlaying = false;

@@ -259,3 +259,59 @@ TEST(BadInputTest, RandomScriptsOfValidCommandsPlayToTheirEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same script text given as a file and over standard input is taken or refused the same
+// way, with the same message after the source's name: a byte-order mark is skipped, a number
+// too small to tell from zero is zero, a line over 64 KiB is refused by its number quoting only
+// its start, every echoed argument is cut short, and control characters are shown as \xNN.
+TEST(BadInputTest, ScriptTextIsTakenTheSameFromAFileAndFromStandardInput) {
+    const fs::path dir = scratch("same-from-both");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+        std::string message;  // after "SOURCE:"
+    };
+    const std::string longArgument(60000, 'k');
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBFwait 0.1\ndump\n", false, ""},
+        {"underflowing wait", "wait 1e-400\ntap 1e-300 2\ndump\n", false, ""},
+        {"line over 64 KiB", "dump\n" + std::string(70000, 'w') + "\ndump\n", true,
+         "2: line longer than 64 KiB, starting \"" + std::string(80, 'w') + "...\""},
+        {"long argument", "key " + longArgument + "\n", true,
+         "1: unknown key \"" + std::string(80, 'k') + "...\""},
+        {"NUL", std::string("key d\0f\n", 8), true, "1: unknown key \"d\\x00f\""},
+        {"escape", "wait \x1b[2J\n", true, "1: wait takes seconds from 0 to 86400, got \"\\x1b[2J\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path script = dir / "case.script";
+        std::ofstream(script, std::ios::binary) << c.text;
+        const auto fromFile = GameProcess::run({"--headless", "--script", script.string()}, dir);
+        const auto fromStdin = GameProcess::run({"--headless", "--script", "-"}, dir, c.text);
+        if (!c.refused) {
+            for (const auto* run : {&fromFile, &fromStdin}) {
+                EXPECT_EQ(run->status, 0) << run->err;
+                const auto dumps = e2e::lines(run->out);
+                EXPECT_TRUE(!dumps.empty() && e2e::Json::parse(dumps.back())) << run->out;
+            }
+            continue;
+        }
+        expectRefused(fromFile, {script.string() + ":" + c.message}, "from the file");
+        EXPECT_EQ(fromStdin.status, 2) << fromStdin.err;
+        EXPECT_NE(fromStdin.err.find("-:" + c.message + "\n"), std::string::npos) << fromStdin.err;
+        EXPECT_LT(fromStdin.err.size(), 400u) << "the whole line was echoed";
+    }
+}
+
+// A script with no line end at all is refused once its first line passes 64 KiB, instead of
+// being read into memory for ever.
+TEST(BadInputTest, AScriptWithoutLineEndsIsRefusedAtOnce) {
+    const fs::path dir = scratch("no-line-end");
+    expectRefused(GameProcess::run({"--headless", "--script", "/dev/zero"}, dir),
+                  {"/dev/zero:1: line longer than 64 KiB"}, "/dev/zero");
+}
+
+}  // namespace

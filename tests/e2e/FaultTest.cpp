@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +264,8 @@ TEST(FaultTest, TwoCopiesOfTheGameOnOneDataDirectoryLeaveTheStoreWhole) {
     EXPECT_TRUE(movedAside(data).empty());
     EXPECT_NE(std::find(bests.begin(), bests.end(), saved["data"]["bestScore"].number), bests.end())
         << "the saved best score is none that a copy saved";
+    EXPECT_EQ(saved["data"]["bestScore"].number, *std::max_element(bests.begin(), bests.end()))
+        << "a copy's lower best score replaced a higher one";
 }
 
 // A game that saves (it loses, spends its heart and ends) is killed at moments spread over its
@@ -292,6 +296,64 @@ TEST(FaultTest, KilledAtAnyMomentTheGameNeverLeavesADamagedStore) {
         const double hearts = (*dump)["data"]["Heart"].number;
         EXPECT_TRUE(hearts == 0 || hearts == 1) << hearts;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the game in every mode as its own end does: it says so in one
+// line, closes its stores (no journal is left behind) and its status is 128 + the signal. The
+// game is in its frame loop (it has answered a dump) and the script on standard input is still
+// open: nothing it waits on keeps it from ending.
+TEST(FaultTest, QuitSignalsEndEveryModeCleanlyWithTheSignalInTheStatus) {
+    struct Mode {
+        const char* what;
+        std::vector<std::string> args;
+        bool window;
+    };
+    const Mode modes[] = {
+        {"headless script", {"--headless", "--script", "-"}, false},
+        {"headless autoplay", {"--headless", "--autoplay", "--mode", "hard", "--script", "-"}, false},
+        {"window", {"--script", "-", "--window", "300x454"}, true},
+    };
+    for (const Mode& mode : modes) {
+        if (mode.window && !haveDisplay()) continue;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(mode.what) + ", signal " + std::to_string(signal));
+            const fs::path dir = scratch("signal");
+            const fs::path data = dir / "data";
+            std::vector<std::string> args = mode.args;
+            args.insert(args.end(), {"--data-dir", data.string()});
+            GameProcess game(args, dir / "stderr.txt");
+            ASSERT_TRUE(game.started());
+            game.send("wait 0.2\ndump\n");
+            ASSERT_TRUE(game.readLine()) << game.errors();
+            game.kill(signal);
+            EXPECT_EQ(game.wait(), 128 + signal) << game.errors();
+            EXPECT_EQ(linesNaming(game.errors(), "ended by signal " + std::to_string(signal)), 1u)
+                << game.errors();
+            for (const auto& entry : fs::directory_iterator(data))
+                EXPECT_FALSE(entry.path().string().ends_with("-wal"))
+                    << entry.path() << " left: a store not closed";
+        }
+    }
+}
+
+// A windowed game whose store is damaged tells the player inside the game and goes on: a
+// script runs to its end instead of waiting for someone to close a box.
+TEST(FaultTest, ADamagedStoreInAWindowNeverStopsTheGame) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const fs::path dir = scratch("window-notice");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "settings.db", std::ios::binary) << std::string(4096, 'x');
+    const auto run = GameProcess::run({"--script", "-", "--window", "300x454", "--data-dir", data.string()},
+                                      dir, "wait 1\ndump\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(lastDump(run.out)) << run.out;
+    EXPECT_EQ(linesNaming(run.err, "Saved data"), 1u) << run.err;
+    EXPECT_EQ(movedAside(data).size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "FuzzSeeds.h"
 #include "QuadCapture.h"
 #include "engine/Engine.h"
 #include "render/EmbeddedImage.h"
@@ -79,6 +80,7 @@ protected:
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
+        engine::test::keepAsFuzzSeed(name, text);
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Runtime::instance().stepFrame(kFrame);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -83,6 +85,26 @@ TEST(NullBackendsTest, AudioRecordsEveryCallAndTracksTheMusic) {
     EXPECT_EQ(a.calls()[1].gain, 0.5f);
     EXPECT_EQ(a.calls()[3].path, "sound/bgm.mp3");
     EXPECT_FALSE(a.calls()[3].loop);
+}
+
+// A run of hundreds of games keeps only the latest calls and links, newest last, instead of
+// every one it ever made.
+TEST(NullBackendsTest, RecordsKeepARecentWindowNotEverything) {
+    NullAudio a;
+    NullHost h;
+    constexpr std::size_t kMany = NullAudio::kKeptCalls * 5 + 3;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < kMany; ++i) {
+        a.playEffect("sound/" + std::to_string(i) + ".mp3", 1, 0, 1);
+        h.openURL("https://example.org/" + std::to_string(i));
+        most = std::max({most, a.calls().size(), h.opened.size()});
+    }
+    EXPECT_LE(most, 2 * NullAudio::kKeptCalls);
+    ASSERT_GE(a.calls().size(), NullAudio::kKeptCalls);
+    EXPECT_EQ(a.calls().back().path, "sound/" + std::to_string(kMany - 1) + ".mp3");
+    EXPECT_EQ(a.calls()[a.calls().size() - 2].path, "sound/" + std::to_string(kMany - 2) + ".mp3");
+    ASSERT_GE(h.opened.size(), NullAudio::kKeptCalls);
+    EXPECT_EQ(h.opened.back(), "https://example.org/" + std::to_string(kMany - 1));
 }
 
 }  // namespace

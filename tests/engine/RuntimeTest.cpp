@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +191,56 @@ TEST_F(RuntimeTest, ViewMapsWindowPixelsOntoTheDesignAreaExactly) {
     EXPECT_EQ(Runtime::instance().audio().musicState(), MusicState::Playing);
     Runtime::instance().audio().stopMusic();
     EXPECT_TRUE(Runtime::instance().host().openURL("https://example.org/redhood"));
+}
+
+// A notice (the desktop's message box) is drawn over the scene and the fade for its time while
+// frames go on as usual, then goes by itself; a newer one replaces it.
+TEST_F(RuntimeTest, ANoticeIsDrawnOverTheSceneWhileFramesGoOnThenGoesByItself) {
+    struct Capture : NullRenderer {
+        std::vector<std::pair<Texture*, Color4B>> drawn;
+        void beginFrame(Color4B c) override {
+            drawn.clear();
+            NullRenderer::beginFrame(c);
+        }
+        void drawQuads(Texture* t, BlendMode b, const Quad* q, std::size_t n) override {
+            NullRenderer::drawQuads(t, b, q, n);
+            for (std::size_t i = 0; i < n; ++i) drawn.emplace_back(t, q[i].tl.color);
+        }
+    } renderer;
+    const std::string font =
+        std::string(REDHOOD_TEST_TMP) + "/notice-font-" + std::to_string(::getpid()) + ".ttf";
+    { std::ofstream(font) << "a font"; }
+    Runtime& rt = Runtime::instance();
+    rt.setRenderer(&renderer);
+    rt.setNoticeFont(font);
+    Scene* scene = Scene::create();
+    Sprite* backdrop = Sprite::createWithTexture(renderer.createTexture(4, 4, nullptr));
+    scene->addChild(backdrop);
+    rt.runWithScene(scene);
+    rt.stepFrame();
+    ASSERT_EQ(renderer.drawn.size(), 1u);
+
+    rt.showNotice("Saved data", "Your progress cannot be saved at the moment.", 2.0);
+    EXPECT_TRUE(rt.isNoticeShown());
+    rt.stepFrame();
+    ASSERT_EQ(renderer.drawn.size(), 3u) << "the scene, the panel and the text";
+    EXPECT_EQ(renderer.drawn[0].first, backdrop->getTexture()) << "the scene is drawn first, under it";
+    EXPECT_EQ(renderer.drawn[1].first, nullptr);
+    EXPECT_GT(renderer.drawn[1].second.a, 200) << "the panel hides what is under the text";
+    EXPECT_NE(renderer.drawn[2].first, nullptr);
+
+    const std::uint64_t before = rt.frameCount();
+    for (int i = 0; i < 60; ++i) rt.stepFrame();
+    EXPECT_EQ(rt.frameCount(), before + 60);
+    EXPECT_TRUE(rt.isNoticeShown());
+    rt.showNotice("", "a newer one", 1.0);
+    for (int i = 0; i < 59; ++i) rt.stepFrame();
+    EXPECT_TRUE(rt.isNoticeShown()) << "the newer notice keeps its own time";
+    rt.stepFrame();
+    rt.stepFrame();
+    EXPECT_FALSE(rt.isNoticeShown());
+    EXPECT_EQ(renderer.drawn.size(), 1u);
+    std::filesystem::remove(font);
 }
 
 }  // namespace

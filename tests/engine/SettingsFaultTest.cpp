@@ -4,11 +4,13 @@
 // same data directory).
 
 #include <gtest/gtest.h>
-
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +233,247 @@ TEST_F(SettingsFaultTest, TwoProcessesOpeningAFreshStoreAtOnceBothGetToWriteIt) 
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an opener was turned away";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Copies of the game sharing one store, as the player starting it twice (or eight times) on
+// one data folder: each raises its best score now and then and switches the music, the way a
+// game saves. Whatever order their saves land in, the best score on disk is the highest any
+// copy reached, and the music setting is the last one written.
+TEST_F(SettingsFaultTest, CopiesSavingTogetherKeepTheHighestBestScoreAnyReached) {
+    for (const int copies : {2, 8}) {
+        SCOPED_TRACE(std::to_string(copies) + " copies");
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        {
+            Settings s;
+            ASSERT_TRUE(s.open(db_));
+            ASSERT_TRUE(s.setInt("HIGHSCORE", 0));
+            ASSERT_TRUE(s.setInt("HEART", 1));
+        }
+        constexpr int kSaves = 30;
+        std::fflush(nullptr);
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < copies; ++copy) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                engine::Log::setEcho(false);
+                Settings s;
+                if (!s.open(db_)) ::_exit(3);
+                // Copy 0 reaches the highest score and then only toggles the music; the
+                // others keep saving lower scores of their own after it.
+                for (int i = 1; i <= kSaves; ++i) {
+                    const std::int64_t best = copy == 0 ? 10300 : 10000 + copy * 20 + i;
+                    if (copy != 0 || i == 1) s.raiseInt("HIGHSCORE", best);
+                    s.setBool("TURN OFF MUSIC", (i + copy) % 2 == 0);
+                }
+                ::_exit(s.flush() ? 0 : 4);
+            }
+            children.push_back(pid);
+        }
+        for (const pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy could not save";
+        }
+        EXPECT_EQ(integrity(db_), "ok");
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_EQ(s.getInt("HIGHSCORE"), 10300) << "a copy's stale best score replaced a higher one";
+        EXPECT_EQ(s.getInt("HEART"), 1) << "a copy wrote a value it never changed";
+    }
+}
+
+// A store that opens but cannot hold the game's values is damaged for the game: kept aside
+// under its own name, a fresh store made, one warning that names the file.
+TEST_F(SettingsFaultTest, AStoreThatCannotHoldValuesIsMovedAsideAndAFreshOneSaves) {
+    struct Shape {
+        const char* what;
+        const char* sql;
+    };
+    const Shape shapes[] = {
+        {"no key constraint", "CREATE TABLE settings(key TEXT, kind INTEGER, value)"},
+        {"a view", "CREATE VIEW settings AS SELECT 'HEART' AS key, 1 AS kind, 3 AS value"},
+        {"a trigger refusing writes",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+         "CREATE TRIGGER no_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END"},
+        {"a trigger dropping writes",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+         "CREATE TRIGGER drop_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(IGNORE); END"},
+        {"missing columns", "CREATE TABLE settings(key TEXT PRIMARY KEY)"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, shape.sql, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        {
+            Settings s;
+            EXPECT_TRUE(s.open(db_));
+            EXPECT_FALSE(s.isMemoryOnly());
+            ASSERT_EQ(s.warnings().size(), 1u);
+            EXPECT_NE(s.warnings()[0].find("moved to"), std::string::npos) << s.warnings()[0];
+            EXPECT_NE(s.warnings()[0].find("settings.db"), std::string::npos) << s.warnings()[0];
+            EXPECT_EQ(movedAside(dir_).size(), 1u);
+            EXPECT_TRUE(s.setInt("HIGHSCORE", 777));
+        }
+        Settings again;
+        ASSERT_TRUE(again.open(db_));
+        EXPECT_TRUE(again.warnings().empty());
+        EXPECT_EQ(again.getInt("HIGHSCORE"), 777);
+    }
+}
+
+// Each message names its own store, so a damaged services.db is not reported as the settings.
+TEST_F(SettingsFaultTest, MessagesNameTheStoreTheyAreAbout) {
+    const std::string services = (dir_ / "services.db").string();
+    std::ofstream(services, std::ios::binary) << std::string(4096, 'x');
+    Settings s;
+    EXPECT_TRUE(s.open(services));
+    ASSERT_EQ(s.warnings().size(), 1u);
+    EXPECT_NE(s.warnings()[0].find("services.db starts empty"), std::string::npos) << s.warnings()[0];
+    EXPECT_EQ(s.warnings()[0].find("the settings"), std::string::npos) << s.warnings()[0];
+}
+
+// A settings.db that is a link: followed to where it points, made there when that is missing
+// but its folder exists; a link into a folder that is not there keeps values in memory with a
+// message saying so.
+TEST_F(SettingsFaultTest, ALinkIsFollowedAndADanglingOneIsToldPlainly) {
+    const fs::path real = dir_ / "elsewhere" / "real.db";
+    fs::create_directories(real.parent_path());
+    fs::create_symlink(real, db_);
+    {
+        Settings s;
+        EXPECT_TRUE(s.open(db_)) << (s.warnings().empty() ? "" : s.warnings()[0]);
+        EXPECT_TRUE(s.warnings().empty());
+        EXPECT_TRUE(s.setInt("HEART", 4));
+    }
+    EXPECT_TRUE(fs::is_symlink(db_)) << "the link was replaced";
+    EXPECT_TRUE(fs::is_regular_file(real));
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_EQ(s.getInt("HEART"), 4);
+    }
+    fs::remove(db_);
+    fs::create_symlink(dir_ / "gone" / "real.db", db_);
+    Settings s;
+    EXPECT_FALSE(s.open(db_));
+    ASSERT_EQ(s.warnings().size(), 1u);
+    EXPECT_NE(s.warnings()[0].find("links to"), std::string::npos) << s.warnings()[0];
+    EXPECT_NE(s.warnings()[0].find("does not exist"), std::string::npos) << s.warnings()[0];
+}
+
+// A file system with room for the store but not for the write-ahead log and its shared-memory
+// file (a tiny one): the store saves with a rollback journal instead of never.
+TEST_F(SettingsFaultTest, NoRoomForTheWriteAheadLogStillSaves) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        engine::Log::setEcho(true);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{20 * 1024, 20 * 1024};  // the shared-memory file alone is 32 KiB
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        Settings s;
+        const bool opened = s.open(db_);
+        const bool saved = s.setInt("HIGHSCORE", 321) && s.setBool("TURN OFF MUSIC", true);
+        ::_exit(opened && saved && s.warnings().empty() ? 0 : 6);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the store could not save on a tiny disk";
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 321);
+    EXPECT_TRUE(s.getBool("TURN OFF MUSIC"));
+}
+
+}  // namespace
+
+namespace {
+
+// A game saving its best score and its music setting over and over is killed at moments
+// spread over the burst: the next launch finds every best score the writer saw committed, and
+// the store opens whole.
+TEST_F(SettingsFaultTest, KilledDuringABurstOfSavesLosesNoCommittedBestScore) {
+    std::int64_t committed = 0;
+    for (const int progress : {1, 25, 4, 90}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            engine::Log::setEcho(false);
+            Settings s;
+            if (!s.open(db_)) ::_exit(3);
+            for (std::int64_t i = committed + 1;; ++i) {
+                if (!s.raiseInt("HIGHSCORE", i) || !s.setBool("TURN OFF MUSIC", i % 2 == 0)) ::_exit(4);
+                const std::string line = std::to_string(i) + "\n";
+                if (::write(fds[1], line.data(), line.size()) <= 0) ::_exit(5);
+            }
+        }
+        ::close(fds[1]);
+        std::string buffer;
+        std::int64_t reported = committed;
+        char chunk[256];
+        while (reported < committed + progress) {
+            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+            ASSERT_GT(n, 0) << "the writer stopped early";
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1))
+                reported = std::stoll(buffer.substr(0, nl));
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
+        EXPECT_EQ(integrity(db_), "ok");
+        Settings s;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_TRUE(s.warnings().empty());
+        EXPECT_GE(s.getInt("HIGHSCORE"), reported) << "a committed best score was lost";
+        committed = s.getInt("HIGHSCORE");
+    }
+    EXPECT_TRUE(movedAside(dir_).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// raiseInt keeps the larger of what is stored and the new value, on disk and in memory alike
+// (a store that can only keep values in memory does not lower one either).
+TEST_F(SettingsFaultTest, ARaisedNumberNeverGoesDown) {
+    struct Step {
+        std::int64_t raise, expected;
+    };
+    const Step steps[] = {{500, 500}, {400, 500}, {600, 600}, {-1, 600}, {600, 600}};
+    for (const std::string& path : {db_, std::string()}) {
+        SCOPED_TRACE(path.empty() ? "in memory" : "on disk");
+        Settings s;
+        s.open(path);
+        for (const Step& step : steps) {
+            s.raiseInt("HIGHSCORE", step.raise);
+            EXPECT_EQ(s.getInt("HIGHSCORE"), step.expected) << step.raise;
+        }
+    }
+    Settings again;
+    ASSERT_TRUE(again.open(db_));
+    EXPECT_EQ(again.getInt("HIGHSCORE"), 600);
 }
 
 }  // namespace

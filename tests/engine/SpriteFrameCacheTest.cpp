@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "EngineTest.h"
+#include "FuzzSeeds.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -65,6 +66,7 @@ protected:
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        engine::test::keepAsFuzzSeed(name, bytes);
     }
     /// Log lines written while fn runs.
     template <class Fn>

@@ -213,4 +213,15 @@ TEST_F(AudioPlayerTest, WithTheSoundOffBackgroundAndForegroundMakeNoMusic) {
     EXPECT_TRUE(musicCalls().empty());
 }
 
+// Effects played with no dump to take them (a headless soak) keep a recent window, as the
+// null audio's record does.
+TEST_F(AudioPlayerTest, EffectsNobodyTakesKeepARecentWindow) {
+    constexpr std::size_t kMany = LanterraAudioPlayer::kKeptEffects * 4 + 1;
+    for (std::size_t i = 0; i < kMany; ++i) player_->playHit();
+    EXPECT_LE(audio_.calls().size(), 2 * engine::NullAudio::kKeptCalls);
+    const std::vector<std::string> played = player_->takePlayedEffects();
+    EXPECT_LE(played.size(), 2 * LanterraAudioPlayer::kKeptEffects);
+    EXPECT_GE(played.size(), LanterraAudioPlayer::kKeptEffects);
+}
+
 }  // namespace

@@ -87,8 +87,13 @@ TEST_F(GameDataTest, SavedValuesComeBackExactlyAtTheNextLaunch) {
         int best;
         bool musicOff;
     };
-    // Zero hearts must stay zero: a stored 0 is a value, not an absent key.
+    // Zero hearts must stay zero: a stored 0 is a value, not an absent key. Each case is a
+    // player's first save on a fresh store (a best score never goes down through a save).
     for (const Case& c : {Case{3, 4321, true}, Case{0, 0, false}, Case{0, 77, true}}) {
+        engine::Settings::instance().close();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        launch();
         GameData::Heart = c.heart;
         GameData::bestScore = c.best;
         GameData::turnOffMusic = c.musicOff;
@@ -98,6 +103,39 @@ TEST_F(GameDataTest, SavedValuesComeBackExactlyAtTheNextLaunch) {
         EXPECT_EQ(GameData::Heart, c.heart);
         EXPECT_EQ(GameData::bestScore, c.best);
         EXPECT_EQ(GameData::turnOffMusic, c.musicOff);
+    }
+}
+
+// Another copy of the game on the same data folder saves while this one waits on the menu:
+// this copy's next save (the music switched) writes only what it changed, and its stale best
+// score never replaces the other copy's better one.
+TEST_F(GameDataTest, ASaveWritesOnlyWhatChangedAndNeverLowersTheBestScore) {
+    GameData::loadData();
+    {
+        engine::Settings other;
+        ASSERT_TRUE(other.open((dir_ / "settings.db").string()));
+        ASSERT_TRUE(other.setInt("HIGHSCORE", 10335));
+        ASSERT_TRUE(other.setInt("HEART", 0));
+    }
+    GameData::turnOffMusic = true;
+    GameData::saveData();
+    relaunch();
+    GameData::loadData();
+    EXPECT_TRUE(GameData::turnOffMusic);
+    EXPECT_EQ(GameData::bestScore, 10335);
+    EXPECT_EQ(GameData::Heart, 0) << "an unchanged heart count was written over the other copy's";
+
+    // A lower score saved later leaves the best alone; a higher one raises it.
+    struct Case {
+        int best;
+        int expected;
+    };
+    for (const Case c : {Case{500, 10335}, Case{10336, 10336}}) {
+        GameData::bestScore = c.best;
+        GameData::saveData();
+        relaunch();
+        GameData::loadData();
+        EXPECT_EQ(GameData::bestScore, c.expected) << c.best;
     }
 }
 

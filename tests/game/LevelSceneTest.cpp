@@ -4,6 +4,7 @@
 
 #include "LevelTestWorld.h"
 #include "level/BaseGameScene.h"
+#include "level/LevelFrames.h"
 
 namespace {
 
@@ -413,6 +414,53 @@ TEST_F(LevelSceneTest, DestructionIsLogged) {
     for (const auto& line : engine::Log::since(from)) lines.push_back(line.text);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Delete GameScene"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Delete Map!"), lines.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet without the frames a level draws with: each missing name is told once, as the level
+// loads (not later, and not again as enemies spawn), and the level spawns what it can: a wolf
+// missing its first walk frame walks on its others.
+TEST_F(LevelSceneTest, MissingFramesAreToldOnceAtLoadAndTheLevelSpawnsWhatItCan) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed;
+        bool wolvesSpawn;
+    };
+    const Case cases[] = {
+        {"no wolf frames",
+         {"wolf_walk_1.png", "wolf_walk_2.png", "wolf_walk_3.png", "wolf_walk_4.png"},
+         false},
+        {"no first wolf frame", {"wolf_walk_1.png"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SpriteFrameCache::instance().removeAll();
+        for (const std::string& name : LevelFrames::needed(1))
+            if (std::find(c.removed.begin(), c.removed.end(), name) == c.removed.end())
+                addFrame(name, 100, 100);
+        resetGameData();
+        const std::uint64_t from = engine::Log::nextIndex();
+        BaseGameScene* level = BaseGameScene::create();
+        ASSERT_NE(level, nullptr);
+        const auto countAt = [&](std::uint64_t since) {
+            std::size_t n = 0;
+            for (const auto& line : engine::Log::since(since))
+                for (const std::string& name : c.removed) n += line.text == "no sprite frame named " + name;
+            return n;
+        };
+        EXPECT_EQ(countAt(from), c.removed.size()) << "each missing frame is named once at load";
+        EXPECT_EQ(LevelFrames::report(1), c.removed.size());
+        scene->addChild(level);
+        const std::uint64_t afterLoad = engine::Log::nextIndex();
+        level->startGame();
+        stepSeconds(4);
+        EXPECT_EQ(countAt(afterLoad), 0u) << "told again while playing";
+        EXPECT_EQ(!level->characters.empty(), c.wolvesSpawn);
+        level->removeFromParent();
+    }
 }
 
 }  // namespace

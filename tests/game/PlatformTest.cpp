@@ -107,6 +107,18 @@ TEST(LocalGameServicesTest, ActivityListsEveryRequestSinceTheLastTake) {
     EXPECT_TRUE(activity.submitted.empty() && activity.unlocked.empty() && activity.opened.empty());
 }
 
+// A run that never takes its activity (no dumps) keeps only the latest requests.
+TEST(LocalGameServicesTest, ActivityNobodyTakesKeepsARecentWindow) {
+    const fs::path dir = scratch("activity-window");
+    LocalGameServices services((dir / "services.db").string());
+    constexpr std::size_t kMany = LocalGameServices::kKeptActivity * 5 + 1;
+    for (std::size_t i = 0; i < kMany; ++i) services.noteOpened("view " + std::to_string(i));
+    const auto activity = services.takeActivity();
+    EXPECT_LE(activity.opened.size(), 2 * LocalGameServices::kKeptActivity);
+    ASSERT_GE(activity.opened.size(), LocalGameServices::kKeptActivity);
+    EXPECT_EQ(activity.opened.back(), "view " + std::to_string(kMany - 1));
+}
+
 TEST(LocalGameServicesTest, AMissingOrBrokenIdentifiersFileLeavesNoIdentifiers) {
     const fs::path dir = scratch("ids");
     LocalGameServices services((dir / "services.db").string());

@@ -352,3 +352,23 @@ TEST_F(SavedDataFaultTest, KilledWhileSavingTheNextLaunchFindsTheLastFinishedSav
 }
 
 }  // namespace
+
+namespace {
+
+// The local records' store damaged while the settings are fine: the player is told once, about
+// the records, not about the settings.
+TEST_F(SavedDataFaultTest, ADamagedRecordsStoreIsToldAsTheRecordsNotTheSettings) {
+    saveGoodValues();
+    Platform::reset();
+    std::ofstream(data() / "services.db", std::ios::binary) << std::string(4096, 'x');
+    Platform::installLocal(data().string());
+    GameApplication app;
+    ASSERT_TRUE(launchAndPlay(app));
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].find("leaderboard and achievement records were damaged"), std::string::npos)
+        << host_.boxes[0];
+    EXPECT_EQ(host_.boxes[0].find("saved settings"), std::string::npos) << host_.boxes[0];
+    EXPECT_EQ(GameData::bestScore, 4200) << "the healthy settings were not read";
+}
+
+}  // namespace

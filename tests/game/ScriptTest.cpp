@@ -72,6 +72,22 @@ TEST(CommandLineTest, ABadOptionGivesOneLineNamingIt) {
     }
 }
 
+// A window (or a headless picture) is at most 4096 pixels a side; past it the error says so.
+TEST(CommandLineTest, TheWindowIsAtMost4096PixelsASide) {
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    for (const Case c : {Case{"4096x4096", true}, Case{"4097x100", false}, Case{"100x4097", false},
+                         Case{"16384x16384", false}, Case{"1x1", true}}) {
+        const auto r = CommandLine::parse({"--window", c.value}, "d", "a");
+        EXPECT_EQ(r.error.empty(), c.taken) << c.value << ": " << r.error;
+        if (!c.taken) {
+            EXPECT_NE(r.error.find("at most 4096 pixels a side"), std::string::npos) << r.error;
+        }
+    }
+}
+
 TEST(CommandLineTest, RendererIsAutoSoftwareOrGl) {
     for (const std::string kind : {"auto", "software", "gl"}) {
         const auto r = CommandLine::parse({"--renderer", kind}, "d", "a");

@@ -19,6 +19,7 @@
 #include "SdlRenderer.h"
 #include "SdlTest.h"
 #include "engine/Engine.h"
+#include "engine/NullBackends.h"
 #include "engine/sdl/DesktopHost.h"
 
 using namespace engine;
@@ -648,6 +649,92 @@ TEST_F(SdlRendererTest, ParticlesUseTheEmbeddedPictureWhenTheFileIsMissing) {
     expectColour(shot.at(375, 567), {255, 0, 0});
     expectColour(shot.at(375 + 40, 567 - 40), {255, 0, 0});
     expectColour(shot.at(375 + 60, 567), {0, 0, 0});
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of a few dozen bytes, little more than a header, that claims the given size.
+std::vector<std::uint8_t> headerOnlyPng(std::uint32_t w, std::uint32_t h) {
+    const auto crc = [](const std::uint8_t* p, std::size_t n) {
+        std::uint32_t c = 0xffffffffu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    const auto be = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        be(png, static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        be(png, crc(png.data() + start, png.size() - start));
+    };
+    std::vector<std::uint8_t> ihdr;
+    be(ihdr, w);
+    be(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk("IEND", {});
+    return png;
+}
+
+// A picture whose header claims more than 8192 pixels a side or 64 MiB decoded is refused by
+// every renderer before it decodes anything, from a file or from memory, and the texture
+// cache names the file and its size in one line. Pictures at the limits still load.
+TEST_F(SdlRendererTest, PicturesTooLargeToDecodeAreRefusedByTheirHeaderInEveryRenderer) {
+    start();
+    struct Case {
+        std::uint32_t w, h;
+        bool refused;
+    };
+    const Case cases[] = {
+        {65535, 65535, true}, {8193, 1, true},     {1, 8193, true},
+        {4096, 4097, true},   {8192, 2048, false},  // exactly 64 MiB decoded
+    };
+    std::unique_ptr<sdl::SdlRenderer> offscreen = sdl::SdlRenderer::createOffscreen(64, 64);
+    ASSERT_TRUE(offscreen);
+    NullRenderer null;
+    Renderer* const renderers[] = {Runtime::instance().renderer(), offscreen.get(), &null};
+    for (const Case& c : cases) {
+        const std::string name = "claims-" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = headerOnlyPng(c.w, c.h);
+        ASSERT_LT(bytes.size(), 80u);
+        {
+            std::ofstream out(dir / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        if (!c.refused) continue;
+        for (Renderer* r : renderers) {
+            EXPECT_EQ(Ptr<Texture>(r->loadTexture((dir / name).string())), nullptr);
+            EXPECT_EQ(Ptr<Texture>(r->loadTextureFromMemory(bytes.data(), bytes.size(), name)), nullptr);
+        }
+        const std::uint64_t from = Log::nextIndex();
+        EXPECT_EQ(TextureCache::instance().addImage(name), nullptr);
+        EXPECT_EQ(TextureCache::instance().addImage(name), nullptr);
+        const auto said = Log::since(from);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].text.find(name), std::string::npos) << said[0].text;
+        EXPECT_NE(said[0].text.find(std::to_string(c.w) + " x " + std::to_string(c.h)), std::string::npos)
+            << said[0].text;
+    }
+    // At the limits a real picture is decoded and drawn as usual.
+    const std::string edge = (dir / "edge.png").string();
+    test::writePng(edge, 8192, 4, [](int, int) { return Rgba{10, 20, 30, 255}; });
+    for (Renderer* r : {static_cast<Renderer*>(offscreen.get()), static_cast<Renderer*>(&null)}) {
+        Ptr<Texture> t = r->loadTexture(edge);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 8192);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "engine/NullBackends.h"
 
+#include <utility>
+
+#include "engine/RecentWindow.h"
+
 namespace engine {
 
 namespace {
@@ -13,8 +17,13 @@ AudioCall call(AudioCall::Kind kind, const std::string& path = {}) {
 
 }  // namespace
 
+void NullAudio::record(AudioCall call) {
+    calls_.push_back(std::move(call));
+    keepRecent(calls_, kKeptCalls);
+}
+
 void NullAudio::preloadEffect(const std::string& path) {
-    calls_.push_back(call(AudioCall::Kind::PreloadEffect, path));
+    record(call(AudioCall::Kind::PreloadEffect, path));
 }
 
 int NullAudio::playEffect(const std::string& path, float pitch, float pan, float gain) {
@@ -22,45 +31,45 @@ int NullAudio::playEffect(const std::string& path, float pitch, float pan, float
     c.pitch = pitch;
     c.pan = pan;
     c.gain = gain;
-    calls_.push_back(c);
+    record(c);
     return nextId_++;
 }
 
 void NullAudio::pauseAllEffects() {
-    calls_.push_back(call(AudioCall::Kind::PauseAllEffects));
+    record(call(AudioCall::Kind::PauseAllEffects));
 }
 
 void NullAudio::resumeAllEffects() {
-    calls_.push_back(call(AudioCall::Kind::ResumeAllEffects));
+    record(call(AudioCall::Kind::ResumeAllEffects));
 }
 
 void NullAudio::stopAllEffects() {
-    calls_.push_back(call(AudioCall::Kind::StopAllEffects));
+    record(call(AudioCall::Kind::StopAllEffects));
 }
 
 void NullAudio::preloadMusic(const std::string& path) {
-    calls_.push_back(call(AudioCall::Kind::PreloadMusic, path));
+    record(call(AudioCall::Kind::PreloadMusic, path));
 }
 
 void NullAudio::playMusic(const std::string& path, bool loop) {
     AudioCall c = call(AudioCall::Kind::PlayMusic, path);
     c.loop = loop;
-    calls_.push_back(c);
+    record(c);
     state_ = MusicState::Playing;
 }
 
 void NullAudio::pauseMusic() {
-    calls_.push_back(call(AudioCall::Kind::PauseMusic));
+    record(call(AudioCall::Kind::PauseMusic));
     if (state_ == MusicState::Playing) state_ = MusicState::Paused;
 }
 
 void NullAudio::resumeMusic() {
-    calls_.push_back(call(AudioCall::Kind::ResumeMusic));
+    record(call(AudioCall::Kind::ResumeMusic));
     if (state_ == MusicState::Paused) state_ = MusicState::Playing;
 }
 
 void NullAudio::stopMusic() {
-    calls_.push_back(call(AudioCall::Kind::StopMusic));
+    record(call(AudioCall::Kind::StopMusic));
     state_ = MusicState::Stopped;
 }
 

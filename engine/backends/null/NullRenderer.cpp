@@ -10,7 +10,7 @@ namespace engine {
 // decoded.
 Texture* NullRenderer::loadTexture(const std::string& path) {
     const std::optional<Size> size = pngSize(path);
-    if (!size) return nullptr;
+    if (!size || isTooLargeToDecode(*size)) return nullptr;
     return make<Texture>(static_cast<int>(size->width), static_cast<int>(size->height), path, nullptr,
                          nullptr);
 }

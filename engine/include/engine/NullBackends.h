@@ -1,6 +1,7 @@
 #pragma once
 // Headless backends: a renderer that draws nothing (textures are size-only, read from the image
-// header) and an audio engine that records every call.
+// header) and an audio engine that records its calls (the most recent ones: a run of hundreds
+// of games would otherwise keep every sound it ever played).
 
 #include <string>
 #include <vector>
@@ -61,10 +62,13 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     MusicState musicState() const override { return state_; }
+    /// The calls, oldest first: at least the last kKeptCalls of them, at most twice that.
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    static constexpr std::size_t kKeptCalls = 4096;
 
 private:
+    void record(AudioCall call);
     std::vector<AudioCall> calls_;
     MusicState state_ = MusicState::Stopped;
     int nextId_ = 1;
@@ -75,6 +79,7 @@ class NullHost : public Host {
 public:
     void messageBox(const std::string& text, const std::string& title) override;
     bool openURL(const std::string& url) override;
+    /// Links opened, oldest first (a recent window, as NullAudio keeps).
     std::vector<std::string> opened;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -49,6 +50,14 @@ public:
     Size getFrameSize() const { return frame_; }
     /// Window pixel (origin top left, y down) to design units (origin bottom left, y up).
     Vec2 windowToDesign(Vec2 pixel) const;
+    /// Off (the default): the design area is stretched exactly over the whole frame. On (a
+    /// desktop window of any shape): it keeps its aspect, as large as fits, centred, with bars
+    /// outside it; a frame within a pixel of the design aspect is still filled exactly.
+    void setKeepAspect(bool on) { keepAspect_ = on; }
+    bool keepsAspect() const { return keepAspect_; }
+    /// Where the design area lies in a frame of that size (pixels, origin top left, y down):
+    /// x, y of its top-left corner and its width and height, in whole pixels.
+    Rect designArea(Size frame) const;
     static void setContextAttributes(const ContextAttributes& a);
     static ContextAttributes contextAttributes();
 
@@ -57,6 +66,7 @@ private:
     std::string name_;
     Size design_{750, 1134};
     Size frame_{750, 1134};
+    bool keepAspect_ = false;
 };
 
 /// The single runtime. Frame order: queued input and posted call-backs; actions; per-node
@@ -147,6 +157,15 @@ public:
     /// Thread-safe: the host's other threads use this.
     void post(std::function<void()> fn);
 
+    // --- notices ------------------------------------------------------------------------------
+    /// Shows a notice over the running scene for `seconds` of frame time (a newer one replaces
+    /// it): a panel with the title and the text, drawn over everything. Play goes on under it;
+    /// nothing waits for the player. The desktop host's message boxes are shown this way.
+    void showNotice(const std::string& title, const std::string& text, double seconds = 12.0);
+    bool isNoticeShown() const;
+    /// The TrueType file notices are written in (the game's own font).
+    void setNoticeFont(const std::string& fontFile) { noticeFont_ = fontFile; }
+
     /// Tears everything down (scenes, listeners, caches, pending releases) so that a test can
     /// start clean. Backends stay set.
     void reset();
@@ -172,13 +191,15 @@ private:
     bool lastFrameDrawn_ = false;
     std::uint64_t drawnFrames_ = 0, stillFrames_ = 0;
     std::function<void(const QueuedInput&)> inputObserver_;
+    std::string noticeFont_;
 };
 
 /// What the host offers the game beyond the frame loop.
 class Host {
 public:
     virtual ~Host() = default;
-    /// A modal message box (the desktop shows a dialog; headless only logs).
+    /// A message for the player that nothing waits on (the desktop shows it over the game for a
+    /// while; headless only logs).
     virtual void messageBox(const std::string& text, const std::string& title) = 0;
     /// Opens a web link in the system's browser (headless only logs). False on failure.
     virtual bool openURL(const std::string& url) = 0;

@@ -5,6 +5,10 @@
 // A damaged or unreadable database is moved aside as "<file>.corrupt-<UTC time>" with a
 // warning, and the store starts empty; a location that cannot be written keeps values in
 // memory with one warning. A write that fails is kept in memory and reported, never dropped.
+// A store that opens but cannot hold values (a table of another shape, a view, a trigger that
+// refuses writes) counts as damaged. A value set to what was last read or written is not
+// written again, so several processes sharing a store only overwrite what each changed.
+// Every message starts with or names the file, so two stores are told apart.
 
 #include <cstdint>
 #include <memory>
@@ -41,12 +45,19 @@ public:
     bool setBool(const std::string& key, bool value);
     bool setInt(const std::string& key, std::int64_t value);
     bool setString(const std::string& key, const std::string& value);
+    /// A number that never goes down: the larger of the value on disk at the moment of the
+    /// write (another process may have raised it) and the new one is kept, in one
+    /// transaction; getInt then answers that larger value.
+    bool raiseInt(const std::string& key, std::int64_t value);
     bool remove(const std::string& key);
     /// Tries again to write what is only kept in memory; true when nothing is left unsaved.
     bool flush();
     /// How long a write waits for another process that holds the database (default 2000 ms)
     /// before the value is kept in memory and retried with the next write.
     void setBusyTimeout(int milliseconds);
+    /// Counts the calls to open(): a reader can tell that what it remembers of the store is
+    /// from an earlier opening.
+    std::uint64_t openings() const;
 
 private:
     struct Impl;

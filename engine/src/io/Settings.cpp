@@ -102,17 +102,54 @@ std::optional<std::int64_t> parseInt(const std::string& s) {
     return v;
 }
 
+bool sameValue(const Value& a, const Value& b) {
+    return a.kind == b.kind && a.number == b.number && a.text == b.text;
+}
+
+/// A stored value read as a number, the way getInt reads it.
+std::optional<std::int64_t> numberOf(const Value& v) {
+    if (v.kind != Value::Kind::String) return v.number;
+    return parseInt(v.text);
+}
+
+/// A write not yet on disk: a value, a removal (nullopt), or a number that only ever goes up.
+struct Pending {
+    std::optional<Value> value;
+    bool keepLarger = false;
+};
+
+bool isNoRoom(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+/// Where a link (or a chain of them) finally points; the path itself when it is no link.
+fs::path followLinks(fs::path p) {
+    for (int hop = 0; hop < 16; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
+}
+
 }  // namespace
 
 struct Settings::Impl {
     mutable std::mutex mutex;
     Database db;
-    Statement upsert, erase;
+    Statement upsert, erase, selectOne;
     std::string path;
+    /// The file's name, which every message about this store starts with.
+    std::string name;
     int busyTimeoutMs = 2000;
+    std::uint64_t openings = 0;
+    /// What this process last read from the disk or wrote to it (or keeps in memory).
     std::map<std::string, Value> values;
-    /// Writes not yet on disk, oldest value replaced by newest; nullopt is a removal.
-    std::map<std::string, std::optional<Value>> pending;
+    /// Writes not yet on disk, oldest value replaced by newest.
+    std::map<std::string, Pending> pending;
     /// A write failure has been reported and not yet recovered from (one warning per spell).
     bool failing = false;
     std::vector<std::string> warnings;
@@ -127,14 +164,15 @@ struct Settings::Impl {
     int exec(const char* sql) { return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr); }
 
     /// Opens the file, checks it, and reads every value. On any failure db is left closed.
-    OpenResult tryOpen(int flags, const std::string& name, std::string& why) {
+    OpenResult tryOpen(int flags, const std::string& file, std::string& why) {
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
         db.reset(raw);
         const auto fail = [&](int code, const char* reason = nullptr) {
             why = reason ? reason : error();
             upsert.reset();
             erase.reset();
+            selectOne.reset();
             db.reset();
             if (isDamage(code)) return OpenResult::Damaged;
             if (isBusy(code)) return OpenResult::Busy;
@@ -155,17 +193,72 @@ struct Settings::Impl {
         const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
         if (!readOnly) {
             // WAL keeps the last committed values readable even when a writer dies mid-write;
-            // FULL syncs each commit, which settings can afford.
-            if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
-            if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
-            rc = exec(
-                "CREATE TABLE IF NOT EXISTS settings("
-                "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+            // FULL syncs each commit, which settings can afford. A disk with no room for the
+            // log and its shared-memory file (a tiny file system) still saves with the older
+            // rollback journal.
+            rc = exec("PRAGMA journal_mode=WAL");
+            if (rc == SQLITE_OK) rc = createTable();
+            if (isNoRoom(rc) && (rc = useRollbackJournal(flags, file)) == SQLITE_OK)
+                Log::write(LogPriority::Info, kTag,
+                           name + ": no room for the write-ahead log; saving with a rollback journal");
             if (rc != SQLITE_OK) return fail(rc);
+            if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
         }
         if (readOnly || sqlite3_db_readonly(db.get(), "main") == 1) return fail(SQLITE_READONLY, "read-only");
-        if ((rc = prepare()) != SQLITE_OK) return fail(rc);
+        // A table that cannot take our upsert (no key constraint, a view) is one we did not make.
+        if ((rc = prepare()) != SQLITE_OK) return fail((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
+        if ((rc = probe(why)) != SQLITE_OK) return fail(rc, why.empty() ? nullptr : why.c_str());
         return OpenResult::Ok;
+    }
+
+    /// Opens the file again and turns the write-ahead log off. In exclusive locking mode the
+    /// log needs no shared-memory file, so the switch works on a disk that has no room for
+    /// one; the file left over from the failed attempt is removed.
+    int useRollbackJournal(int flags, const std::string& file) {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), busyTimeoutMs);
+        if ((rc = exec("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return rc;
+        if ((rc = exec("PRAGMA journal_mode=DELETE")) != SQLITE_OK) return rc;
+        if ((rc = exec("PRAGMA locking_mode=NORMAL")) != SQLITE_OK) return rc;
+        if ((rc = createTable()) != SQLITE_OK) return rc;
+        std::error_code ignored;
+        fs::remove(path + "-shm", ignored);
+        return SQLITE_OK;
+    }
+
+    int createTable() {
+        return exec(
+            "CREATE TABLE IF NOT EXISTS settings("
+            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
+    }
+
+    /// Writes a value and reads it back inside a transaction that is then rolled back: a store
+    /// that opens but cannot hold values (a trigger refusing or silently dropping writes) is
+    /// damaged for us, since every save to it would be lost. why is set when the write seemed
+    /// to work but the value did not come back.
+    int probe(std::string& why) {
+        int rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        const std::string key = "\x01probe";
+        const Value written{Value::Kind::String, 0, "probe"};
+        rc = writeOne(key, written) ? SQLITE_OK : sqlite3_extended_errcode(db.get());
+        if (rc == SQLITE_OK) {
+            const std::optional<Value> back = readOne(key);
+            if (!back || !sameValue(*back, written)) {
+                why = "a value written to it does not come back";
+                rc = SQLITE_CORRUPT;
+            }
+        } else if ((rc & 0xff) == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_ERROR ||
+                   (rc & 0xff) == SQLITE_MISMATCH) {
+            why = std::string("it refuses values (") + error() + ")";
+            rc = SQLITE_CORRUPT;
+        }
+        exec("ROLLBACK");
+        return rc;
     }
 
     int checkIntegrity() {
@@ -195,19 +288,7 @@ struct Settings::Impl {
             sqlite3_stmt* s = select.get();
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-            Value v;
-            const std::int64_t kind = sqlite3_column_int64(s, 1);
-            const bool textual =
-                sqlite3_column_type(s, 2) == SQLITE_TEXT || sqlite3_column_type(s, 2) == SQLITE_BLOB;
-            if (kind == static_cast<int>(Value::Kind::String) || (textual && kind != 0 && kind != 1)) {
-                v.kind = Value::Kind::String;
-                const auto* t = static_cast<const char*>(sqlite3_column_blob(s, 2));
-                v.text.assign(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-            } else {
-                v.kind = kind == 0 ? Value::Kind::Bool : Value::Kind::Int;
-                v.number = sqlite3_column_int64(s, 2);
-            }
-            values.insert_or_assign(std::move(key), std::move(v));
+            values.insert_or_assign(std::move(key), valueAt(s, 1));
         }
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
@@ -224,7 +305,40 @@ struct Settings::Impl {
         raw = nullptr;
         rc = sqlite3_prepare_v2(db.get(), "DELETE FROM settings WHERE key = ?1", -1, &raw, nullptr);
         erase.reset(raw);
+        if (rc != SQLITE_OK) return rc;
+        raw = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), "SELECT kind, value FROM settings WHERE key = ?1", -1, &raw,
+                                nullptr);
+        selectOne.reset(raw);
         return rc;
+    }
+
+    static Value valueAt(sqlite3_stmt* s, int kindColumn) {
+        Value v;
+        const std::int64_t kind = sqlite3_column_int64(s, kindColumn);
+        const int column = kindColumn + 1;
+        const bool textual =
+            sqlite3_column_type(s, column) == SQLITE_TEXT || sqlite3_column_type(s, column) == SQLITE_BLOB;
+        if (kind == static_cast<int>(Value::Kind::String) || (textual && kind != 0 && kind != 1)) {
+            v.kind = Value::Kind::String;
+            const auto* t = static_cast<const char*>(sqlite3_column_blob(s, column));
+            v.text.assign(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+        } else {
+            v.kind = kind == 0 ? Value::Kind::Bool : Value::Kind::Int;
+            v.number = sqlite3_column_int64(s, column);
+        }
+        return v;
+    }
+
+    /// The value on disk now (inside a transaction: as this writer sees it).
+    std::optional<Value> readOne(const std::string& key) {
+        sqlite3_stmt* s = selectOne.get();
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        std::optional<Value> out;
+        if (sqlite3_step(s) == SQLITE_ROW) out = valueAt(s, 0);
+        sqlite3_reset(s);
+        return out;
     }
 
     /// Renames the file (and its journal files) to "<file>.corrupt-<UTC time>", never over an
@@ -251,64 +365,80 @@ struct Settings::Impl {
 
     bool open(const std::string& file) {
         path = file;
+        name = file.empty() ? std::string("the settings store") : fs::path(file).filename().string();
         warnings.clear();
         if (file.empty()) {
             warn("no settings file given; values are kept in memory for this run");
             return false;
         }
         std::error_code ec;
-        const fs::path parent = fs::path(file).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
-        if (ec) {
-            warn("cannot create the folder " + parent.string() + " (" + ec.message() +
-                 "); settings are kept in memory for this run");
-            return false;
-        }
-        if (exists(file) && !fs::is_regular_file(file, ec)) {
-            warn(file + " is not a file; settings are kept in memory for this run");
-            return false;
-        }
-        if (exists(file) && ::access(file.c_str(), R_OK) != 0) {
-            std::string moved;
-            if (!moveAside(moved)) {
-                warn(file + " cannot be read and cannot be moved aside (" + moved +
-                     "); settings are kept in memory for this run");
+        // A link is followed to its file: that is where the values live, and what is moved
+        // aside when it is damaged. A link to nothing yet gets its file made where it points.
+        if (const fs::path target = followLinks(file); target != fs::path(file)) {
+            if (fs::is_symlink(fs::symlink_status(target, ec))) {
+                warn(name + " is a loop of links; its values are kept in memory for this run");
                 return false;
             }
-            warn(file + " could not be read; it was moved to " + moved + " and the settings start empty");
+            if (!exists(target.string()) && !fs::is_directory(target.parent_path(), ec)) {
+                warn(name + " links to " + target.string() +
+                     ", whose folder does not exist; its values are kept in memory for this run");
+                return false;
+            }
+            path = target.string();
+        }
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (ec) {
+            warn(name + ": cannot create the folder " + parent.string() + " (" + ec.message() +
+                 "); its values are kept in memory for this run");
+            return false;
+        }
+        if (exists(path) && !fs::is_regular_file(path, ec)) {
+            warn(path + " is not a file; the values of " + name + " are kept in memory for this run");
+            return false;
+        }
+        if (exists(path) && ::access(path.c_str(), R_OK) != 0) {
+            std::string moved;
+            if (!moveAside(moved)) {
+                warn(path + " cannot be read and cannot be moved aside (" + moved + "); the values of " +
+                     name + " are kept in memory for this run");
+                return false;
+            }
+            warn(path + " could not be read; it was moved to " + moved + " and " + name + " starts empty");
         }
 
         std::string why;
-        OpenResult result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, why);
+        OpenResult result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path, why);
         if (result == OpenResult::Damaged) {
             std::string moved;
             if (!moveAside(moved)) {
                 values.clear();
-                warn(file + " is damaged (" + why + ") and cannot be moved aside (" + moved +
-                     "); settings are kept in memory for this run");
+                warn(path + " is damaged (" + why + ") and cannot be moved aside (" + moved +
+                     "); the values of " + name + " are kept in memory for this run");
                 return false;
             }
-            warn(file + " was damaged (" + why + "); it was moved to " + moved +
-                 " and the settings start empty");
-            result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, why);
+            warn(path + " was damaged (" + why + "); it was moved to " + moved + " and " + name +
+                 " starts empty");
+            result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path, why);
         }
         // Another copy of the game may be creating the store or turning on its journal at this
         // very moment, and some of those moments answer "busy" at once instead of waiting: try
         // again for as long as a write would wait.
         for (int waited = 0; result == OpenResult::Busy && waited < busyTimeoutMs; waited += kOpenRetryMs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
-            result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, why);
+            result = tryOpen(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path, why);
         }
         if (result == OpenResult::Ok) return true;
 
         // The location cannot be written (or the file is busy): the last values on disk still
         // count, so read them without taking locks, and keep changes in memory.
         values.clear();
-        if (exists(file)) {
+        if (exists(path)) {
             std::string readWhy;
-            tryOpen(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uriPath(file) + "?immutable=1", readWhy);
+            tryOpen(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uriPath(path) + "?immutable=1", readWhy);
         }
-        warn("cannot write " + file + " (" + why + "); settings are kept in memory for this run");
+        warn("cannot write " + path + " (" + why + "); the values of " + name +
+             " are kept in memory for this run");
         return false;
     }
 
@@ -329,14 +459,27 @@ struct Settings::Impl {
         return rc == SQLITE_DONE;
     }
 
+    /// A number that only goes up: the larger of what is on disk now and the new value is
+    /// written, inside the caller's transaction. The disk's value is remembered when it wins.
+    bool writeLarger(const std::string& key, const Value& v) {
+        if (const std::optional<Value> stored = readOne(key)) {
+            if (const std::optional<std::int64_t> n = numberOf(*stored); n && *n >= v.number) {
+                values.insert_or_assign(key, Value{Value::Kind::Int, *n, {}});
+                return true;
+            }
+        }
+        return writeOne(key, v);
+    }
+
     /// Writes every pending change in one transaction.
     bool flushPending() {
         if (pending.empty()) return true;
         if (!db) return false;
         bool ok = exec("BEGIN IMMEDIATE") == SQLITE_OK;
         if (ok) {
-            for (const auto& [key, v] : pending)
-                if (!(ok = writeOne(key, v))) break;
+            for (const auto& [key, p] : pending)
+                if (!(ok = p.keepLarger && p.value ? writeLarger(key, *p.value) : writeOne(key, p.value)))
+                    break;
         }
         if (ok) ok = exec("COMMIT") == SQLITE_OK;
         if (!ok) {
@@ -344,35 +487,49 @@ struct Settings::Impl {
             if (!sqlite3_get_autocommit(db.get())) exec("ROLLBACK");
             if (!failing) {
                 failing = true;
-                warn("cannot save settings to " + path + " (" + why + "); " + std::to_string(pending.size()) +
+                warn("cannot save " + name + " to " + path + " (" + why + "); " +
+                     std::to_string(pending.size()) +
                      " change(s) kept in memory and retried with the next write");
             }
             return false;
         }
         if (failing) {
             failing = false;
-            Log::write(LogPriority::Info, kTag, "settings saved again to " + path);
+            Log::write(LogPriority::Info, kTag, name + " saved again to " + path);
         }
         pending.clear();
         return true;
     }
 
-    bool write(const std::string& key, std::optional<Value> v) {
+    /// A value the same as the one last read or written needs no write: only what this
+    /// process changed goes to the disk, so it never puts back a value another copy of the
+    /// game has replaced since.
+    bool write(const std::string& key, std::optional<Value> v, bool keepLarger = false) {
+        const Value* known = find(key);
+        bool unchanged = v ? known && sameValue(*known, *v) : !known;
+        // A number that only goes up is not lowered here either (nor in memory, when the disk
+        // cannot be written).
+        if (keepLarger && v && known)
+            if (const std::optional<std::int64_t> n = numberOf(*known); n && *n >= v->number)
+                unchanged = true;
+        if (unchanged && !pending.contains(key)) return db && flushPending();
         if (v)
             values.insert_or_assign(key, *v);
         else
             values.erase(key);
         if (!db) return false;
-        pending.insert_or_assign(key, std::move(v));
+        pending.insert_or_assign(key, Pending{std::move(v), keepLarger});
         return flushPending();
     }
 
     void close() {
         if (db && !flushPending())
-            Log::write(LogPriority::Error, kTag,
-                       std::to_string(pending.size()) + " settings change(s) could not be saved to " + path);
+            Log::write(
+                LogPriority::Error, kTag,
+                std::to_string(pending.size()) + " change(s) to " + name + " could not be saved to " + path);
         upsert.reset();
         erase.reset();
+        selectOne.reset();
         db.reset();
         values.clear();
         pending.clear();
@@ -399,6 +556,7 @@ Settings::~Settings() {
 bool Settings::open(const std::string& path) {
     std::lock_guard lock(impl_->mutex);
     impl_->close();
+    ++impl_->openings;
     return impl_->open(path);
 }
 
@@ -470,6 +628,11 @@ bool Settings::setString(const std::string& key, const std::string& value) {
     return impl_->write(key, Value{Value::Kind::String, 0, value});
 }
 
+bool Settings::raiseInt(const std::string& key, std::int64_t value) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->write(key, Value{Value::Kind::Int, value, {}}, true);
+}
+
 bool Settings::remove(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
     return impl_->write(key, std::nullopt);
@@ -478,6 +641,11 @@ bool Settings::remove(const std::string& key) {
 bool Settings::flush() {
     std::lock_guard lock(impl_->mutex);
     return impl_->db && impl_->flushPending();
+}
+
+std::uint64_t Settings::openings() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->openings;
 }
 
 void Settings::setBusyTimeout(int milliseconds) {

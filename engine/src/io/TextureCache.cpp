@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
 #include "engine/Runtime.h"
+#include "render/PngSize.h"
 
 namespace engine {
 namespace {
@@ -42,6 +43,12 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (const auto it = byPath_.find(path); it != byPath_.end()) {
         byName_[name] = path;
         return it->second.get();
+    }
+    // The header's size is checked before any renderer decodes the picture: each refuses a
+    // picture too large, and the one line about it is this one.
+    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) {
+        if (reported_.insert(name).second) Log::warn(kTag, "%s", tooLargeMessage(path, *size).c_str());
+        return nullptr;
     }
     Texture* texture = loader().loadTexture(path);
     if (!texture) {

@@ -33,6 +33,7 @@ void DeferredDecodeRenderer::destroySlot(void* p) {
 Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
     const std::optional<Size> size = pngSize(path);
     if (!size) return inner_.loadTexture(path);
+    if (isTooLargeToDecode(*size)) return nullptr;  // the caller names it
     auto slot = std::make_unique<Slot>(Slot{path, {}, false, registry_});
     registry_->live.insert(slot.get());
     waiting_.push_back(slot.get());

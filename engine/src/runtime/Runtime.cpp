@@ -12,6 +12,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "runtime/FrameQueue.h"
+#include "runtime/NoticeOverlay.h"
 #include "runtime/SceneDirector.h"
 #include "runtime/Scheduler.h"
 
@@ -30,6 +31,7 @@ struct Runtime::Impl {
     const Scene* settledScene = nullptr;
     NullAudio nullAudio;
     NullHost nullHost;
+    NoticeOverlay notice;
 };
 
 Runtime::Runtime() : impl_(std::make_unique<Impl>()), dispatcher_(std::make_unique<EventDispatcher>()) {}
@@ -83,6 +85,7 @@ void Runtime::stepFrame(double dt) {
     const bool wasFading = impl_->director.isFading();
     impl_->director.step(dt, time_);
     if (!wasFading && impl_->director.isFading()) dispatcher_->forgetTouches();
+    impl_->notice.step(dt);
 
     if (renderer_ && drawEnabled_) draw(false);
 
@@ -118,6 +121,7 @@ bool Runtime::draw(bool always) {
         // Over everything, whatever global z-orders the scene uses.
         queue.add(nullptr, BlendMode::Normal, quad, std::numeric_limits<float>::infinity());
     }
+    impl_->notice.draw(queue, getDesignSize());
     // Nothing moved, faded, changed frame or text since the last drawn frame: the picture on
     // screen is already this one.
     if (!always && !redraw_ && impl_->shownBy == renderer_ && impl_->shownScene == scene &&
@@ -175,7 +179,16 @@ void Runtime::post(std::function<void()> fn) {
     impl_->queue.post(std::move(fn));
 }
 
+void Runtime::showNotice(const std::string& title, const std::string& text, double seconds) {
+    impl_->notice.show(title, text, noticeFont_, seconds);
+}
+
+bool Runtime::isNoticeShown() const {
+    return impl_->notice.isShown();
+}
+
 void Runtime::reset() {
+    impl_->notice.clear();
     impl_->director.reset();
     dispatcher_->removeAllListeners();
     dispatcher_->forgetTouches();
