@@ -26,6 +26,7 @@
 #include "automation/GameAssembly.h"
 #include "automation/HudProbe.h"
 #include "automation/InputRecorder.h"
+#include "automation/RunReporter.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
@@ -33,7 +34,17 @@
 #include "automation/StateDump.h"
 #include "hud/FocusPause.h"
 #include "hud/HUD.h"
+#include "platform/ConnectedGameServices.h"
 #include "platform/HostActivity.h"
+#include "platform/Platform.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <engine/Settings.h>
+
+#include "app/SavedDataNotice.h"
+#include "automation/ScriptQueue.h"
+#endif
 
 namespace {
 
@@ -50,7 +61,34 @@ bool gameHasEnded() {
     return kind == "gameover" || kind == "finish";
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's window.redhood reaches the game through these (web/pre.js).
+ScriptQueue* pageScript = nullptr;
+StateDump* pageDump = nullptr;
+std::string pageAnswer;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* redhood_dump() {
+    pageAnswer = pageDump ? pageDump->capture() : "null";
+    return pageAnswer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* redhood_run(const char* line) {
+    pageAnswer = pageScript ? pageScript->push(line) : "the game has not started yet";
+    return pageAnswer.c_str();
+}
+// The browser's lasting storage refused the saved files: the player is told once.
+EMSCRIPTEN_KEEPALIVE void redhood_storage_not_kept(const char* why) {
+    engine::Runtime::instance().post([why = std::string(why)] {
+        engine::Settings::instance().reportNotKept(why);
+        SavedDataNotice::check();
+    });
+}
+}
+#endif
 
 int main(int argc, char** argv) {
     // From the first moment: a script read from standard input may already be waiting.
@@ -109,26 +147,42 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptRunner> runner;
     std::optional<std::uint64_t> seed = options.seed;
     std::unique_ptr<InputRecorder> recorder;
+    // With a services server, the session is recorded for the run reports too.
+    std::unique_ptr<RunReporter> reporter;
+    const auto noteCommand = [&recorder, &reporter](const std::string& line) {
+        if (recorder) recorder->noteCommand(line);
+        if (reporter) reporter->recorder().noteCommand(line);
+    };
+#ifdef __EMSCRIPTEN__
+    // In a page the commands come from its JavaScript, one line at a time.
+    if (!source) {
+        auto queue = std::make_unique<ScriptQueue>("page");
+        pageScript = queue.get();
+        source = std::move(queue);
+    }
+    pageDump = &dump;
+#endif
     // A level started as a mode button would: the level first, then the mode.
-    const auto startLevel = [&recorder](int level, int mode) {
+    const auto startLevel = [&recorder, &reporter](int level, int mode) {
         if (recorder) recorder->noteStart(level, mode);
+        if (reporter) reporter->recorder().noteStart(level, mode);
         GameData::Level = level;
         GameData::Mode = mode;
         HUD::goToNextStage();
     };
     if (source) {
         ScriptRunner::Hooks hooks;
-        hooks.dump = [&dump, &recorder] {
-            if (recorder) recorder->noteCommand("dump");
+        hooks.dump = [&dump, &noteCommand] {
+            noteCommand("dump");
             return dump.capture();
         };
         hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
-        hooks.enterBackground = [&app, &recorder] {
-            if (recorder) recorder->noteCommand("background");
+        hooks.enterBackground = [&app, &noteCommand] {
+            noteCommand("background");
             app.applicationDidEnterBackground();
         };
-        hooks.enterForeground = [&app, &recorder] {
-            if (recorder) recorder->noteCommand("foreground");
+        hooks.enterForeground = [&app, &noteCommand] {
+            noteCommand("foreground");
             app.applicationWillEnterForeground();
         };
         hooks.targetCentre = HudProbe::targetCentre;
@@ -142,10 +196,29 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t seedInForce = seed ? *seed : freshSeed();
     engine::Random::seed(seedInForce);
-    if (options.record) {
-        recorder = std::make_unique<InputRecorder>(seedInForce);
-        recorder->install();
+    if (options.record) recorder = std::make_unique<InputRecorder>(seedInForce);
+    std::optional<std::string> servicesUrl = options.services;
+    if (const char* env = std::getenv("REDHOOD_SERVICES_URL"); !servicesUrl && env && *env) {
+        if (const std::string bad = ServicesClient::checkUrl(env); bad.empty())
+            servicesUrl = env;
+        else
+            std::cerr << "redhood: REDHOOD_SERVICES_URL " << bad << "; nothing is sent" << std::endl;
     }
+    ConnectedGameServices* connected = nullptr;
+    if (servicesUrl) {
+        auto services = std::make_unique<ConnectedGameServices>(
+            (std::filesystem::path(options.dataDir) / "services.db").string(), *servicesUrl,
+            engine::Settings::instance());
+        connected = services.get();
+        Platform::install(std::move(services));
+        reporter = std::make_unique<RunReporter>(*connected, seedInForce);
+    }
+    if (recorder || reporter)
+        engine::Runtime::instance().setInputObserver(
+            [&recorder, &reporter](const engine::QueuedInput& input) {
+                if (recorder) recorder->noteInput(input);
+                if (reporter) reporter->recorder().noteInput(input);
+            });
 
     app.initContextAttributes();
     GameApplication::ensureView();
@@ -163,12 +236,12 @@ int main(int argc, char** argv) {
                   << std::endl;
         return 1;
     }
-    host.onEnterBackground = [&app, &recorder] {
-        if (recorder) recorder->noteCommand("background");
+    host.onEnterBackground = [&app, &noteCommand] {
+        noteCommand("background");
         app.applicationDidEnterBackground();
     };
-    host.onEnterForeground = [&app, &recorder] {
-        if (recorder) recorder->noteCommand("foreground");
+    host.onEnterForeground = [&app, &noteCommand] {
+        noteCommand("foreground");
         app.applicationWillEnterForeground();
     };
     FocusPause focus;
@@ -177,11 +250,17 @@ int main(int argc, char** argv) {
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;
+    if (reporter) {
+        // The settings store is open now: the outbox left by an earlier session goes out first.
+        reporter->begin(GameData::Heart, Platform::settings().videoAds);
+        connected->client().start();
+    }
     if (options.level || options.mode) startLevel(options.level.value_or(1), options.mode.value_or(0));
 
     // The bot looks at the frame about to run after the script's commands for it.
     Autoplay bot;
-    const auto withBot = [&bot, &options](bool goOn) {
+    const auto withBot = [&bot, &options, &reporter](bool goOn) {
+        if (reporter) reporter->watch();
         if (goOn && options.autoplay) bot.beforeStep();
         return goOn;
     };
@@ -198,6 +277,8 @@ int main(int argc, char** argv) {
     } else {
         code = host.run([&](std::uint64_t) { return withBot(true); });
     }
+    if (recorder || reporter) engine::Runtime::instance().setInputObserver({});
+    if (reporter) reporter->finish();
     // A quit signal ends the run like its end: the recording is written, the stores close as
     // the program returns, and the status names the signal.
     if (const int signal = engine::QuitSignals::received()) {
@@ -205,7 +286,6 @@ int main(int argc, char** argv) {
         code = engine::QuitSignals::exitStatus();
     }
     if (recorder) {
-        recorder->uninstall();
         std::string error;
         if (!recorder->write(*options.record, engine::Runtime::instance().frameCount(), error)) {
             std::cerr << error << std::endl;

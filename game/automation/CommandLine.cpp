@@ -1,5 +1,7 @@
 #include "automation/CommandLine.h"
 
+#include "platform/ServicesClient.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +61,8 @@ std::string parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n";
+           "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n"
+           "               [--services URL]\n";
 }
 
 std::string CommandLine::help() {
@@ -78,6 +81,7 @@ std::string CommandLine::help() {
            "  --fullscreen       start in full screen (F11 switches)\n"
            "  --verbose          print debug log lines too (also REDHOOD_LOG=debug)\n"
            "  --renderer R       auto (the default), software or gl (also REDHOOD_RENDERER)\n"
+           "  --services URL     report runs to a redhood-services server (also REDHOOD_SERVICES_URL)\n"
            "  --help             this text\n"
            "\n"
            "script commands (one a line, # comments; design units 750x1134, y up):\n"
@@ -139,6 +143,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
          }},
         {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--services",
+         [&](const std::string& v) {
+             const std::string bad = ServicesClient::checkUrl(v);
+             return bad.empty() ? (o.services = v, std::string()) : bad;
+         }},
         {"--renderer",
          [&](const std::string& v) {
              return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")

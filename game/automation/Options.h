@@ -28,4 +28,6 @@ struct Options {
     /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
     std::string renderer;
     bool help = false;
+    /// A redhood-services server to report runs to (--services or REDHOOD_SERVICES_URL).
+    std::optional<std::string> services;
 };

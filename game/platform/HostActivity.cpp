@@ -1,7 +1,9 @@
 #include "platform/HostActivity.h"
 
 #include <engine/Log.h>
+#include <engine/Runtime.h>
 
+#include "platform/ConnectedGameServices.h"
 #include "platform/LocalGameServices.h"
 #include "platform/NativeCallbacks.h"
 #include "platform/Platform.h"
@@ -65,12 +67,21 @@ void HostActivity::defineDesktopMethods() {
         if (exitHandler) exitHandler();
         return 0;
     });
-    // The desktop has the scores at hand, so the answer is ready by the next frame.
+    // The scores are at hand, so the answer comes back as the platform's calls do, ready by
+    // the next frame.
     define("requestScoreFromLeaderboard", "()V", [](std::int32_t) {
-        NativeCallbacks::callCppCallback();
+        // With a services server the answer comes once the server has given the player's own
+        // values (or has not answered: then the local records answer).
+        if (auto* connected = dynamic_cast<ConnectedGameServices*>(&Platform::gameServices())) {
+            connected->requestPlayerScores([] { NativeCallbacks::callCppCallback(); });
+            return 0;
+        }
+        engine::Runtime::instance().host().callFromPlatform([] { NativeCallbacks::callCppCallback(); });
         return 0;
     });
     define("collectScore", "()I", [this](std::int32_t) {
+        if (auto* connected = dynamic_cast<ConnectedGameServices*>(&Platform::gameServices()))
+            if (const auto score = connected->playerScore(leaderboard_)) return *score;
         auto* local = dynamic_cast<LocalGameServices*>(&Platform::gameServices());
         return local ? local->bestScore(leaderboard_).value_or(0) : 0;
     });
