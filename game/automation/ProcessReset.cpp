@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "app/SavedDataNotice.h"
+#include "automation/GameAssembly.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
 #include "characters/Fox.h"
@@ -81,4 +82,5 @@ void resetProcessState() {
     HostActivity::instance() = HostActivity();
     NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
     SavedDataNotice::reset();
+    installGameParts();
 }

@@ -210,4 +210,4 @@ TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& database) { return database.param; });
