@@ -19,11 +19,11 @@
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
-#include "app/FocusPause.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
 #include "automation/CommandLine.h"
+#include "automation/GameAssembly.h"
 #include "automation/HudProbe.h"
 #include "automation/InputRecorder.h"
 #include "automation/RunReporter.h"
@@ -32,6 +32,7 @@
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
+#include "hud/FocusPause.h"
 #include "hud/HUD.h"
 #include "platform/ConnectedGameServices.h"
 #include "platform/HostActivity.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
 
     engine::sdl::DesktopHost host;
     StateDump dump;
+    installGameParts();
     GameApplication& app = nativeEntry(nullptr);
     std::unique_ptr<ScriptRunner> runner;
     std::optional<std::uint64_t> seed = options.seed;

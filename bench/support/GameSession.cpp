@@ -8,6 +8,7 @@
 #include "app/GameApplication.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
+#include "automation/GameAssembly.h"
 #include "automation/StateDump.h"
 #include "hud/HUD.h"
 #include "level/BaseGameScene.h"
@@ -24,6 +25,7 @@ GameSession::GameSession(const SessionOptions& options) : autoplay_(options.auto
     engine::Files::instance().setWritablePath(dataDir_.string());
 
     host_ = std::make_unique<engine::sdl::DesktopHost>();
+    installGameParts();
     GameApplication& app = nativeEntry(nullptr);
     engine::Random::seed(options.seed);
     app.initContextAttributes();

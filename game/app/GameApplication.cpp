@@ -10,11 +10,9 @@
 #include <engine/SpriteFrameCache.h>
 
 #include "app/GameData.h"
+#include "app/GameParts.h"
 #include "app/SavedDataNotice.h"
 #include "characters/Helper.h"
-#include "screens/GameMenuScene.h"
-#include "services/LanterraAudioPlayer.h"
-#include "services/RewardedVideoCallbacks.h"
 
 namespace {
 
@@ -71,29 +69,29 @@ bool GameApplication::applicationDidFinishLaunching() {
     // A missing sheet is logged by the cache; start-up goes on without it.
     for (const auto& [list, texture] : kSheets)
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(list, texture);
-    LanterraAudioPlayer::getInstance()->preLoadAudio();
+    GameParts::call(GameParts::installed().preloadSounds);
     runtime.setNoticeFont("fonts/Marker Felt.ttf");  // what the host tells the player is in the game's hand
     openSettings();
     SavedDataNotice::check();  // a damaged or unwritable store is told once, before the menu
     GameData::loadData();
     engine::Scene* first = createFirstScene();
     Helper::getInstance()->initOneSignal();
-    RewardedVideoCallbacks::install();
-    runtime.runWithScene(first);
+    GameParts::call(GameParts::installed().installVideoCallbacks);
+    if (first) runtime.runWithScene(first);
     return true;
 }
 
 void GameApplication::applicationDidEnterBackground() {
     engine::Runtime::instance().stopLoop();
-    LanterraAudioPlayer::getInstance()->pauseBackgroundMusic();
+    GameParts::call(GameParts::installed().pauseMusic);
 }
 
 void GameApplication::applicationWillEnterForeground() {
     engine::Runtime::instance().startLoop();
-    LanterraAudioPlayer::getInstance()->resumeBackgroundMusic();
+    GameParts::call(GameParts::installed().resumeMusic);
 }
 
 // The game opens on the main menu.
 engine::Scene* GameApplication::createFirstScene() {
-    return GameMenuScene::createScene();
+    return GameParts::build(GameParts::installed().menu);
 }

@@ -3,7 +3,8 @@
 // view ("Lanterra", 750 x 1134 design units stretched exactly over the screen, 1/60 s frames),
 // the asset search folders, the twelve sprite sheets, the sounds and the saved data, and runs
 // the first scene. Going to the background freezes the frame loop and pauses the music;
-// coming back restarts both. It has no data of its own.
+// coming back restarts both. It has no data of its own. The menu and the sound and
+// rewarded-video services it starts are the installed GameParts' (app/GameParts.h).
 
 #include <engine/Runtime.h>
 #include <engine/Scene.h>

@@ -1,36 +1,17 @@
 #include "app/SceneRouter.h"
 
-#include <array>
 #include <cstddef>
 
 #include <engine/Runtime.h>
 
 #include "app/GameData.h"
-#include "hud/HUD.h"
-#include "level/BaseGameScene.h"
-#include "level/GameLevel2Scene.h"
-#include "level/GameLevel3Scene.h"
-#include "level/GameLevel4Scene.h"
-#include "level/GameLevel5Scene.h"
-#include "screens/GameFinishScene.h"
-#include "screens/GameMenuScene.h"
-#include "screens/GameOverScene.h"
-#include "services/LanterraAudioPlayer.h"
-
-namespace {
-
-// The scene of each level, level 1 first.
-constexpr std::array<engine::Scene* (*)(), 5> kLevelScenes = {
-    &BaseGameScene::createScene,   &GameLevel2Scene::createScene, &GameLevel3Scene::createScene,
-    &GameLevel4Scene::createScene, &GameLevel5Scene::createScene,
-};
-
-}  // namespace
+#include "app/GameParts.h"
 
 engine::Scene* SceneRouter::levelScene(int level) {
-    if (level < 1 || level > static_cast<int>(kLevelScenes.size())) return nullptr;
-    engine::Scene* scene = kLevelScenes[static_cast<std::size_t>(level - 1)]();
-    if (scene) HUD::create(scene);
+    const GameParts& parts = GameParts::installed();
+    if (level < 1 || level > static_cast<int>(parts.levels.size())) return nullptr;
+    engine::Scene* scene = GameParts::build(parts.levels[static_cast<std::size_t>(level - 1)]);
+    if (scene && parts.addHud) parts.addHud(scene);
     return scene;
 }
 
@@ -38,8 +19,8 @@ void SceneRouter::goToNextStage() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
     engine::Scene* scene = levelScene(GameData::Level);
-    if (!scene) scene = GameFinishScene::createScene();
-    runtime.replaceSceneWithFade(scene, kFade);
+    if (!scene) scene = GameParts::build(GameParts::installed().finish);
+    if (scene) runtime.replaceSceneWithFade(scene, kFade);
 }
 
 void SceneRouter::restartStage() {
@@ -55,22 +36,25 @@ void SceneRouter::restartStage() {
 void SceneRouter::goToGameOverStage() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
-    runtime.replaceScene(GameOverScene::createScene());
+    if (engine::Scene* scene = GameParts::build(GameParts::installed().gameOver)) runtime.replaceScene(scene);
 }
 
 void SceneRouter::goToMenu() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
     GameData::reset();
-    runtime.replaceSceneWithFade(GameMenuScene::createScene(), kFade);
+    if (engine::Scene* scene = GameParts::build(GameParts::installed().menu))
+        runtime.replaceSceneWithFade(scene, kFade);
 }
 
 void SceneRouter::resetAllStage() {
     auto& runtime = engine::Runtime::instance();
     runtime.events().removeAllListeners();
-    LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
+    const GameParts& parts = GameParts::installed();
+    GameParts::call(parts.stopMusic);
     GameData::reset();
-    engine::Scene* scene = BaseGameScene::createScene();
+    engine::Scene* scene = GameParts::build(parts.levels[0]);
+    if (!scene) return;
     runtime.replaceSceneWithFade(scene, kFade);
-    HUD::create(scene);
+    if (parts.addHud) parts.addHud(scene);
 }

@@ -3,7 +3,9 @@
 // (a level layer with its HUD, or the final screen past the last level), the menu, game over,
 // a replay of the lost level and a new game. Class-level, so that the HUD, its overlays, the
 // screens and the rewarded-video call-backs route without holding one another. Each route
-// drops every touch and key listener first: the scene it leaves takes no more input.
+// drops every touch and key listener first: the scene it leaves takes no more input. The
+// scenes come from the installed GameParts (app/GameParts.h); a route to a scene that is not
+// installed stays where it is.
 
 namespace engine {
 class Scene;

@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "app/SavedDataNotice.h"
+#include "automation/GameAssembly.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
 #include "characters/Fox.h"
@@ -83,4 +84,5 @@ void resetProcessState() {
     NativeCallbacks::setScriptOnly(false);
     NativeCallbacks::setObserver({});
     SavedDataNotice::reset();
+    installGameParts();
 }

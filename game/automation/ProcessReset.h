@@ -14,7 +14,8 @@
 //   - the Helper singleton (made again at its next use, listening to the rewarded video then
 //     installed), the platform's bindings (the local stand-ins come back at the next use),
 //     the host activity's method table, the native callbacks' handlers and the saved-data
-//     notice.
+//     notice;
+//   - the game's parts installed again (installGameParts), as the desktop entry does.
 // It is for tests, replays and tools that run several sessions in one process, never for
 // play: the running scene and everything in it is destroyed, and nothing is saved.
 // The character states, which hold nothing, the sound player's node and the one application

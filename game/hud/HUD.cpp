@@ -15,6 +15,7 @@
 #include "hud/DistanceBar.h"
 #include "hud/GameScore.h"
 #include "hud/Heart.h"
+#include "hud/JudgementLabel.h"
 #include "hud/LoseGameView.h"
 #include "hud/PauseButton.h"
 #include "hud/StatusBar.h"
@@ -109,6 +110,18 @@ void HUD::onEnter() {
     engine::Scene* scene = getScene();
     auto* level = scene ? dynamic_cast<BaseGameScene*>(scene->getChildByName(BaseGameScene::kName)) : nullptr;
     for (Bulleyes* target : bulleyes) target->serve(level);
+    if (level) level->reportJudgementsTo(this);
+    judgedLevel = engine::Ptr<BaseGameScene>(level);
+}
+
+void HUD::onExit() {
+    if (judgedLevel) judgedLevel->reportJudgementsTo(nullptr);
+    judgedLevel = nullptr;
+    engine::Layer::onExit();
+}
+
+void HUD::showJudgement(const std::string& frameName) {
+    JudgementLabel::show(this, frameName);
 }
 
 void HUD::initGameInfoLayer() {

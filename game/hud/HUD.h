@@ -19,6 +19,7 @@
 
 #include "app/SceneRouter.h"
 #include "items/Bulleyes.h"
+#include "level/JudgementBoard.h"
 
 class BaseGameScene;
 class ComboView;
@@ -29,7 +30,7 @@ class PauseButton;
 class RedHood;
 class StatusBar;
 
-class HUD : public engine::Layer {
+class HUD : public engine::Layer, public JudgementBoard {
 public:
     static constexpr const char* kName = "HUD_NAME";
     static constexpr const char* kInfoName = "GameInfo";
@@ -66,9 +67,14 @@ public:
     static void goToMenu();
     static void resetAllStage();
 
-    /// Hands each bullseye the level layer ("GameScene_NAME") of the scene this HUD enters;
-    /// without one the bullseyes judge nothing.
+    /// Hands each bullseye the level layer ("GameScene_NAME") of the scene this HUD enters,
+    /// and makes itself that level's judgement board; without a level the bullseyes judge
+    /// nothing.
     void onEnter() override;
+    /// The level it served shows no more judgements.
+    void onExit() override;
+    /// The judgement's picture over the HUD ("StatusFont", see JudgementLabel).
+    void showJudgement(const std::string& frameName) override;
 
     /// The loss and win tests, then the score, combo, life and fever views.
     void update(float dt) override;
@@ -107,6 +113,8 @@ private:
     engine::RefVector<Bulleyes> bulleyes;
     RedHood* redHood = nullptr;
     BaseGameScene* gameLevelScene = nullptr;
+    /// The level this HUD is the judgement board of, while it is in that level's scene.
+    engine::Ptr<BaseGameScene> judgedLevel;
     DistanceBar* distanceBar = nullptr;
     StatusBar* statusBar = nullptr;
     GameScore* gameScore = nullptr;

@@ -225,21 +225,11 @@ bool BaseGameScene::interactsWithEnemy(engine::Node* zone, engine::Node* target)
 }
 
 void BaseGameScene::createStatusFonts(const std::string& frameName) {
-    engine::Scene* scene = getScene();
-    if (!scene) scene = engine::Runtime::instance().runningScene();
-    engine::Node* hud = scene ? scene->getChildByName("HUD_NAME") : nullptr;
-    if (!hud) return;
-    if (engine::Node* previous = hud->getChildByName("StatusFont"))
-        previous->removeFromParentAndCleanup(true);
+    if (judgementBoard) judgementBoard->showJudgement(frameName);
+}
 
-    const engine::Size size = Layout::design();
-    engine::Sprite* label = engine::Sprite::createWithSpriteFrameName(frameName);
-    label->setName("StatusFont");
-    label->setPosition(0.5f * size.width, 0.4f * size.height);
-    hud->addChild(label, 10);
-    label->runAction(engine::Sequence::create(
-        {engine::MoveTo::create(0.3f, engine::Vec2(label->getPositionX(), 0.6f * size.height)),
-         engine::FadeOut::create(0.3f), engine::RemoveSelf::create(true)}));
+void BaseGameScene::reportJudgementsTo(JudgementBoard* board) {
+    judgementBoard = board;
 }
 
 void BaseGameScene::setPositionXToAppear(float x) {

@@ -23,6 +23,7 @@
 #include "items/Item.h"
 #include "items/LaneJudge.h"
 #include "level/GameMap.h"
+#include "level/JudgementBoard.h"
 
 class BaseGameScene : public engine::Layer, public LaneJudge {
 public:
@@ -52,8 +53,11 @@ public:
     /// Judges the zone against one character or item: false when they do not overlap or on a
     /// Miss (combo reset), true on a Perfect or Good (score and combo up).
     virtual bool interactsWithEnemy(engine::Node* zone, engine::Node* target);
-    /// Shows the judgement picture (a sprite-frame name) in the HUD, replacing the last one.
+    /// Shows the judgement picture (a sprite-frame name) on the judgement board, replacing the
+    /// last one; nothing without a board.
     virtual void createStatusFonts(const std::string& frameName);
+    /// The board that shows this level's judgements (the HUD over it), or null for none.
+    void reportJudgementsTo(JudgementBoard* board);
     /// Appends a spawn lane (an x in this layer's space).
     virtual void setPositionXToAppear(float x);
 
@@ -86,4 +90,6 @@ protected:
 
 private:
     friend BaseGameScene* engine::make<BaseGameScene>();
+
+    JudgementBoard* judgementBoard = nullptr;
 };

@@ -3,7 +3,7 @@
 // and on the menu only the music waits.
 
 #include "HudTestWorld.h"
-#include "app/FocusPause.h"
+#include "hud/FocusPause.h"
 #include "hud/PauseScene.h"
 
 namespace {
@@ -22,26 +22,26 @@ TEST_F(FocusPauseTest, DuringPlayTheLevelWaitsOnThePauseBoardUntilThePlayerResum
     LanterraAudioPlayer::getInstance()->playBackgroundMusic();
     tapScreen();
     stepSeconds(HUD::kStartDelay);
-    HUD* hud = hudNow();
-    ASSERT_EQ(hud->stateName(), "playing");
+    HUD* current = hudNow();
+    ASSERT_EQ(current->stateName(), "playing");
     ASSERT_EQ(music(), "playing");
     focus.lost();
     ASSERT_NE(pauseBoard(), nullptr);
-    EXPECT_EQ(hud->stateName(), "paused");
+    EXPECT_EQ(current->stateName(), "paused");
     EXPECT_TRUE(levelNow()->isPaused());
     EXPECT_EQ(music(), "paused");
     stepSeconds(2);
     focus.gained();
     stepSeconds(2);
     EXPECT_NE(pauseBoard(), nullptr) << "coming back does not resume the level by itself";
-    EXPECT_EQ(hud->stateName(), "paused");
+    EXPECT_EQ(current->stateName(), "paused");
     focus.lost();  // lost again while the board shows: nothing more opens
     step(1);
     std::size_t boards = 0;
     for (engine::Node* child : running()->getChildren()) boards += child->getName() == PauseScene::kName;
     EXPECT_EQ(boards, 1u);
     pressKey(engine::Key::Space);
-    EXPECT_EQ(hud->stateName(), "playing");
+    EXPECT_EQ(current->stateName(), "playing");
     EXPECT_EQ(music(), "playing");
 }
 
@@ -59,12 +59,12 @@ TEST_F(FocusPauseTest, BeforePlayOnlyTheMusicPausesAndComesBack) {
             tapScreen();
             step(10);
         }
-        HUD* hud = hudNow();
-        ASSERT_EQ(hud->stateName(), c.what);
+        HUD* current = hudNow();
+        ASSERT_EQ(current->stateName(), c.what);
         focus.lost();
         step(1);
         EXPECT_EQ(pauseBoard(), nullptr);
-        EXPECT_EQ(hud->stateName(), c.what);
+        EXPECT_EQ(current->stateName(), c.what);
         EXPECT_EQ(music(), "paused");
         focus.gained();
         EXPECT_EQ(music(), "playing");

@@ -1,6 +1,8 @@
 // The HUD: its layout, the first touch and the 3 s start, the desktop keys, the loss and win
 // tests (alone and in the same frame), pausing, and the scene changes of level play.
 
+#include <typeinfo>
+
 #include "HudTestWorld.h"
 #include "hud/CountdownView.h"
 #include "hud/GameScore.h"
@@ -8,6 +10,10 @@
 #include "hud/PauseButton.h"
 #include "hud/PauseScene.h"
 #include "hud/WinGameView.h"
+#include "level/GameLevel2Scene.h"
+#include "level/GameLevel3Scene.h"
+#include "level/GameLevel4Scene.h"
+#include "level/GameLevel5Scene.h"
 
 namespace {
 
@@ -49,12 +55,12 @@ protected:
 
 TEST_F(HudTest, BuildsTheTargetsAlongTheLanesTheGirlAndTheViews) {
     start();
-    HUD* hud = hudNow();
-    EXPECT_EQ(hud->getLocalZOrder(), 10);
-    ASSERT_EQ(hud->getBulleyes().size(), 4u);
+    HUD* current = hudNow();
+    EXPECT_EQ(current->getLocalZOrder(), 10);
+    ASSERT_EQ(current->getBulleyes().size(), 4u);
     const float lanes[] = {87.5f, 272.5f, 457.5f, 642.5f};
     for (std::size_t i = 0; i < 4; ++i) {
-        Bulleyes* target = hud->getBulleyes()[i];
+        Bulleyes* target = current->getBulleyes()[i];
         EXPECT_NEAR(target->getPositionX(), lanes[i], 1e-3);
         EXPECT_NEAR(target->getPositionY(), 340 / 1.5f, 1e-3);
         EXPECT_EQ(target->getLocalZOrder(), 9);
@@ -62,106 +68,106 @@ TEST_F(HudTest, BuildsTheTargetsAlongTheLanesTheGirlAndTheViews) {
         const double scaleY = 0.3 * H / 340;
         EXPECT_NEAR(target->getTargetCentre().y, 340 / 1.5 + (340 - 119 / 2.0 - 170) * scaleY, 1e-3);
     }
-    ASSERT_NE(hud->getRedHood(), nullptr);
-    EXPECT_EQ(hud->getRedHood()->getParent(), hud);
-    engine::Node* info = hud->getChildByName(HUD::kInfoName);
+    ASSERT_NE(current->getRedHood(), nullptr);
+    EXPECT_EQ(current->getRedHood()->getParent(), current);
+    engine::Node* info = current->getChildByName(HUD::kInfoName);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getLocalZOrder(), 20);
     EXPECT_FLOAT_EQ(info->getScaleY(), 1.0f);
-    EXPECT_EQ(hud->stateName(), "waiting");
+    EXPECT_EQ(current->stateName(), "waiting");
     EXPECT_FALSE(GameData::isStartGame);
-    EXPECT_FALSE(hud->isUpdateScheduled());
+    EXPECT_FALSE(current->isUpdateScheduled());
 }
 
 TEST_F(HudTest, TheFirstTouchStartsTheCountdownOnceAndPlayThreeSecondsLater) {
     start();
-    HUD* hud = hudNow();
+    HUD* current = hudNow();
     tapScreen();
     EXPECT_TRUE(GameData::isStartGame);
-    EXPECT_EQ(hud->getChildByName(HUD::kInfoName), nullptr);
-    EXPECT_EQ(hud->stateName(), "countdown");
-    EXPECT_EQ(countdowns(hud), 1u);
+    EXPECT_EQ(current->getChildByName(HUD::kInfoName), nullptr);
+    EXPECT_EQ(current->stateName(), "countdown");
+    EXPECT_EQ(countdowns(current), 1u);
     ASSERT_EQ(levelNow()->positionsXToAppear.size(), 4u);
     EXPECT_FLOAT_EQ(levelNow()->positionsXToAppear[2], 457.5f);
 
     tapScreen();  // during the countdown: nothing more
-    EXPECT_EQ(countdowns(hud), 1u);
+    EXPECT_EQ(countdowns(current), 1u);
     EXPECT_EQ(levelNow()->positionsXToAppear.size(), 4u);
 
     stepSeconds(HUD::kStartDelay - 4 * kFrame - 2 * kFrame);
-    EXPECT_EQ(hud->stateName(), "countdown");
+    EXPECT_EQ(current->stateName(), "countdown");
     EXPECT_EQ(levelNow()->getActionByTag(BaseGameScene::kScrollTag), nullptr);
     step(3);
-    EXPECT_EQ(hud->stateName(), "playing");
-    EXPECT_TRUE(hud->isUpdateScheduled());
+    EXPECT_EQ(current->stateName(), "playing");
+    EXPECT_TRUE(current->isUpdateScheduled());
     EXPECT_NE(levelNow()->getActionByTag(BaseGameScene::kScrollTag), nullptr);
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "playing");
-    EXPECT_GT(hud->getRedHood()->getNumberOfRunningActions(), 0u) << "she walks";
+    EXPECT_GT(current->getRedHood()->getNumberOfRunningActions(), 0u) << "she walks";
 }
 
 TEST_F(HudTest, ATouchOnATargetOrThePauseButtonDoesNotStartTheLevel) {
     start();
-    HUD* hud = hudNow();
+    HUD* current = hudNow();
     tapTarget(1);
     EXPECT_FALSE(GameData::isStartGame);
-    EXPECT_NE(hud->getChildByName(HUD::kInfoName), nullptr);
+    EXPECT_NE(current->getChildByName(HUD::kInfoName), nullptr);
 
     tap(pauseButtonCentre());
     EXPECT_FALSE(GameData::isStartGame);
     auto* overlay = dynamic_cast<PauseScene*>(childNamed(PauseScene::kName));
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(hud->stateName(), "paused");
+    EXPECT_EQ(current->stateName(), "paused");
     tapScreen();  // on the dimmed screen, outside the overlay's buttons
     EXPECT_FALSE(GameData::isStartGame);
     tap(overlay->getPlayButton()->getPosition());
     EXPECT_EQ(childNamed(PauseScene::kName), nullptr);
-    EXPECT_EQ(hud->stateName(), "waiting");
-    EXPECT_NE(hud->getChildByName(HUD::kInfoName), nullptr);
+    EXPECT_EQ(current->stateName(), "waiting");
+    EXPECT_NE(current->getChildByName(HUD::kInfoName), nullptr);
 }
 
 TEST_F(HudTest, PausingDuringTheCountdownHoldsTheStart) {
     start();
-    HUD* hud = hudNow();
+    HUD* current = hudNow();
     tapScreen();
     stepSeconds(1.0);
     pressKey(engine::Key::Escape);
     ASSERT_NE(childNamed(PauseScene::kName), nullptr);
     stepSeconds(5.0);
-    EXPECT_EQ(hud->stateName(), "paused");
+    EXPECT_EQ(current->stateName(), "paused");
     EXPECT_EQ(levelNow()->getActionByTag(BaseGameScene::kScrollTag), nullptr);
-    EXPECT_EQ(countdowns(hud), 1u) << "the count is held too";
+    EXPECT_EQ(countdowns(current), 1u) << "the count is held too";
 
     pressKey(engine::Key::Space);
     EXPECT_EQ(childNamed(PauseScene::kName), nullptr);
-    EXPECT_EQ(hud->stateName(), "countdown");
+    EXPECT_EQ(current->stateName(), "countdown");
     // About 1 s of the 3 s had run before the pause: the rest runs now.
     stepSeconds(HUD::kStartDelay - 1.0 - 4 * kFrame);
-    EXPECT_EQ(hud->stateName(), "countdown");
+    EXPECT_EQ(current->stateName(), "countdown");
     step(2);
-    EXPECT_EQ(hud->stateName(), "playing");
+    EXPECT_EQ(current->stateName(), "playing");
 }
 
 TEST_F(HudTest, PausingBeforeTheFirstTouchPausesOnlyTheHudAndTheMusic) {
     start();
-    HUD* hud = hudNow();
-    hud->pauseGame();
-    EXPECT_TRUE(hud->isPaused());
-    EXPECT_TRUE(hud->getBulleyes()[0]->isPaused());
+    HUD* current = hudNow();
+    current->pauseGame();
+    EXPECT_TRUE(current->isPaused());
+    EXPECT_TRUE(current->getBulleyes()[0]->isPaused());
     EXPECT_FALSE(levelNow()->isPaused());
-    hud->resumeGame();
-    EXPECT_FALSE(hud->isPaused());
+    current->resumeGame();
+    EXPECT_FALSE(current->isPaused());
 }
 
 TEST_F(HudTest, KeysTapTheTargetsThroughTheirOwnListenerAndPressPause) {
     play();
-    HUD* hud = hudNow();
+    HUD* current = hudNow();
     Wolf* wolf = wolfOnTarget(2);
     auto& runtime = engine::Runtime::instance();
     runtime.queueKey(engine::Key::J, true);
     step(1);
     EXPECT_TRUE(wolf->isDeath());
     EXPECT_EQ(GameData::Perfect, 1);
-    Bulleyes* third = hud->getBulleyes()[2];
+    Bulleyes* third = current->getBulleyes()[2];
     EXPECT_EQ(third->getTarget()->getSpriteFrame(), frame("redNu_3.png")) << "pressed while the key is down";
     runtime.queueKey(engine::Key::J, false);
     step(1);
@@ -172,11 +178,11 @@ TEST_F(HudTest, KeysTapTheTargetsThroughTheirOwnListenerAndPressPause) {
     pressKey(engine::Key::P);  // a finger still on the target: its end comes while paused
     runtime.queueTouch(engine::TouchPhase::Ended, 3, third->getTargetCentre());
     step(1);
-    EXPECT_EQ(hud->stateName(), "paused");
+    EXPECT_EQ(current->stateName(), "paused");
     EXPECT_TRUE(levelNow()->isPaused());
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "paused");
     pressKey(engine::Key::Escape);  // on the overlay: play
-    EXPECT_EQ(hud->stateName(), "playing");
+    EXPECT_EQ(current->stateName(), "playing");
     EXPECT_FALSE(levelNow()->isPaused());
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "playing");
     EXPECT_EQ(third->getTarget()->getSpriteFrame(), frame("redNu_2.png")) << "back at rest";
@@ -191,15 +197,15 @@ TEST_F(HudTest, ALostLevelWithOneHeartIsPlayedAgainWithFullLifeAndSaved) {
     GameData::totalCombo = 4;
     GameData::Life = 0;
     step(1);
-    HUD* hud = hudNow();
-    EXPECT_EQ(hud->stateName(), "lost");
-    EXPECT_FALSE(hud->isUpdateScheduled());
+    HUD* current = hudNow();
+    EXPECT_EQ(current->stateName(), "lost");
+    EXPECT_FALSE(current->isUpdateScheduled());
     EXPECT_TRUE(levelNow()->isPaused());
-    EXPECT_NE(viewIn<LoseGameView>(hud), nullptr);
+    EXPECT_NE(viewIn<LoseGameView>(current), nullptr);
     EXPECT_EQ(LanterraAudioPlayer::getInstance()->musicStateName(), "stopped");
 
     stepSeconds(HUD::kLostDelay);
-    EXPECT_TRUE(hud->isPaused());
+    EXPECT_TRUE(current->isPaused());
     EXPECT_TRUE(engine::Runtime::instance().isTransitioning());
     EXPECT_EQ(GameData::Heart, 0);
     EXPECT_EQ(GameData::Life, 5);
@@ -212,7 +218,7 @@ TEST_F(HudTest, ALostLevelWithOneHeartIsPlayedAgainWithFullLifeAndSaved) {
 
     stepSeconds(HUD::kFade);
     ASSERT_NE(hudNow(), nullptr);
-    EXPECT_NE(hudNow(), hud);
+    EXPECT_NE(hudNow(), current);
     EXPECT_EQ(hudNow()->stateName(), "waiting");
 }
 
@@ -248,16 +254,16 @@ TEST_F(HudTest, AWonLevelWalksTheGirlUpShowsThePictureAndMovesOn) {
     GameData::totalCombo = 6;
     GameData::isWin = true;
     step(1);
-    HUD* hud = hudNow();
-    RedHood* girl = hud->getRedHood();
-    EXPECT_EQ(hud->stateName(), "won");
+    HUD* current = hudNow();
+    RedHood* girl = current->getRedHood();
+    EXPECT_EQ(current->stateName(), "won");
     EXPECT_FALSE(levelNow()->isPaused()) << "a win does not pause the level";
     stepSeconds(HUD::kWalkUp);
     step(1);
     EXPECT_NEAR(girl->getPositionY(), 0.7f * H, 0.01f);
     EXPECT_EQ(girl->getSpriteFrame(), frame("redhood_win.png"));
     EXPECT_FALSE(GameData::isWin);
-    ASSERT_NE(viewIn<WinGameView>(hud), nullptr);
+    ASSERT_NE(viewIn<WinGameView>(current), nullptr);
 
     stepSeconds(HUD::kWonDelay - HUD::kWalkUp - 3 * kFrame);
     EXPECT_EQ(GameData::Level, 1);
@@ -278,12 +284,12 @@ TEST_F(HudTest, LossAndWinInOneFrameRunBothAndTheLossDecides) {
     GameData::Life = 0;
     GameData::isWin = true;
     step(1);
-    HUD* hud = hudNow();
-    EXPECT_EQ(hud->stateName(), "lost");
-    EXPECT_NE(viewIn<LoseGameView>(hud), nullptr);
-    EXPECT_EQ(hud->getGameScore()->getDigits().size(), 2u) << "the views are refreshed in that frame";
+    HUD* current = hudNow();
+    EXPECT_EQ(current->stateName(), "lost");
+    EXPECT_NE(viewIn<LoseGameView>(current), nullptr);
+    EXPECT_EQ(current->getGameScore()->getDigits().size(), 2u) << "the views are refreshed in that frame";
     stepSeconds(HUD::kWalkUp + kFrame);
-    EXPECT_NE(viewIn<WinGameView>(hud), nullptr) << "the win steps ran too";
+    EXPECT_NE(viewIn<WinGameView>(current), nullptr) << "the win steps ran too";
     stepSeconds(HUD::kLostDelay - HUD::kWalkUp);
     stepSeconds(HUD::kWonDelay);
     EXPECT_EQ(GameData::Level, 1) << "the retry replaced the move to the next level";
@@ -328,6 +334,26 @@ TEST_F(HudTest, MenuFromThePauseOverlayStopsTheMusicAndFadesToTheMenu) {
     stepSeconds(HUD::kFade);
     step(1);
     EXPECT_NE(running()->getChildByName("GameMenu_NAME"), nullptr);
+}
+
+TEST_F(HudTest, EachLevelNumberOpensItsLevelUnderAHudThatShowsItsJudgements) {
+    const std::type_info* levels[] = {&typeid(BaseGameScene), &typeid(GameLevel2Scene),
+                                      &typeid(GameLevel3Scene), &typeid(GameLevel4Scene),
+                                      &typeid(GameLevel5Scene)};
+    for (int number = 1; number <= 5; ++number) {
+        SCOPED_TRACE(number);
+        GameData::Level = number;
+        engine::Runtime::instance().replaceScene(SceneRouter::levelScene(number));
+        step(1);
+        BaseGameScene* level = levelNow();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(typeid(*level), *levels[number - 1]);
+        ASSERT_NE(hudNow(), nullptr);
+        level->createStatusFonts("good.png");
+        EXPECT_NE(hudNow()->getChildByName("StatusFont"), nullptr) << "the HUD is its level's board";
+    }
+    EXPECT_EQ(SceneRouter::levelScene(0), nullptr);
+    EXPECT_EQ(SceneRouter::levelScene(6), nullptr);
 }
 
 TEST_F(HudTest, AfterLevelFiveTheFinalScreenComesWithoutAHud) {

@@ -61,6 +61,7 @@ protected:
     RecordingScene* buildLevel() {
         RecordingScene* level = RecordingScene::create();
         scene->addChild(level, 5);
+        hud->serve(level);
         for (float x : lanes) level->setPositionXToAppear(x);
         return level;
     }

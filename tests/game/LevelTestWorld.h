@@ -26,6 +26,33 @@
 #include "characters/Fox.h"
 #include "characters/Hunter.h"
 #include "characters/Wolf.h"
+#include "hud/JudgementLabel.h"
+#include "level/BaseGameScene.h"
+#include "level/JudgementBoard.h"
+
+/// The bare "HUD_NAME" layer: as the HUD does, it shows the judgements of the level it serves
+/// (with the HUD's own label) until it leaves the scene.
+class JudgementLayer : public engine::Layer, public JudgementBoard {
+public:
+    static JudgementLayer* create() {
+        JudgementLayer* layer = engine::make<JudgementLayer>();
+        layer->init();
+        return layer;
+    }
+    void serve(BaseGameScene* level) {
+        served = level;
+        level->reportJudgementsTo(this);
+    }
+    void showJudgement(const std::string& frameName) override { JudgementLabel::show(this, frameName); }
+    void onExit() override {
+        if (served) served->reportJudgementsTo(nullptr);
+        served = nullptr;
+        engine::Layer::onExit();
+    }
+
+private:
+    BaseGameScene* served = nullptr;
+};
 
 class LevelTestWorld : public GameTest {
 protected:
@@ -56,7 +83,7 @@ protected:
         engine::Files::instance().setWritablePath(assets.string());
 
         scene = engine::Scene::create();
-        hud = engine::Layer::create();
+        hud = JudgementLayer::create();
         scene->addChild(hud, 10, "HUD_NAME");
         runtime.runWithScene(scene);
         step(1);
@@ -155,7 +182,7 @@ protected:
     engine::NullHost host;
     std::filesystem::path assets;
     engine::Scene* scene = nullptr;
-    engine::Layer* hud = nullptr;
+    JudgementLayer* hud = nullptr;
 
 private:
     static std::uint32_t crc32(const unsigned char* data, std::size_t size) {

@@ -11,7 +11,9 @@
 
 #include "GameTest.h"
 #include "RecordingGameServices.h"
+#include "app/GameApplication.h"
 #include "app/GameData.h"
+#include "app/GameParts.h"
 #include "app/SavedDataNotice.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
@@ -65,6 +67,7 @@ TEST_F(ProcessResetTest, ASessionsStateComesBackAsANewProcessHasIt) {
     player->playButton();
     player->isMusicPlaying = true;
     player->isMusicPaused = true;
+    GameParts::install({});  // a tool that took the game's parts out
 
     resetProcessState();
 
@@ -98,6 +101,7 @@ TEST_F(ProcessResetTest, ASessionsStateComesBackAsANewProcessHasIt) {
     EXPECT_FALSE(player->isMusicPaused);
     EXPECT_TRUE(player->takePlayedEffects().empty());
     EXPECT_FALSE(SavedDataNotice::told());
+    EXPECT_NE(GameApplication::createFirstScene(), nullptr) << "the game's parts are installed again";
 
     // The helper is made again at its next use and listens to the new session's video.
     EXPECT_EQ(Platform::rewardedVideo().listener(), nullptr);

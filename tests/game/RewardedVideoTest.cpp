@@ -302,14 +302,14 @@ TEST_F(RewardedVideoTest, CallbacksFromAnotherThreadRunInOrderOnTheEngineThread)
         ASSERT_NE(popupNow(), nullptr);
 
         std::atomic<bool> done{false};
-        std::thread host([&done] {
+        std::thread bridge([&done] {
             NativeCallbacks::rewardVideowasViewedChartboost(true);
             for (int i = 0; i < kScoreAnswers; ++i) NativeCallbacks::callCppCallback();
             NativeCallbacks::didDismissRewardVideo(true);
             done = true;
         });
         while (!done) step(1);
-        host.join();
+        bridge.join();
         settle();
 
         ASSERT_EQ(order.size(), 3u + kScoreAnswers);

@@ -14,8 +14,8 @@ class ScreensTest : public ScreensTestWorld {
 protected:
     /// Shows the scene at once and lets its first frame run.
     template <class Layer>
-    Layer* show(engine::Scene* scene, const char* name) {
-        engine::Runtime::instance().replaceScene(scene);
+    Layer* show(engine::Scene* shown, const char* name) {
+        engine::Runtime::instance().replaceScene(shown);
         step(1);
         return dynamic_cast<Layer*>(running()->getChildByName(name));
     }
@@ -248,11 +248,11 @@ TEST_F(ScreensTest, RestartFromTheGameOverScreenLeavesLevelOneWaitingForItsFirst
     tap(onScreen(screen->getRestartButton()));
     stepSeconds(HUD::kFade);
     step(1);
-    HUD* hud = hudNow();
-    ASSERT_NE(hud, nullptr);
+    HUD* current = hudNow();
+    ASSERT_NE(current, nullptr);
     EXPECT_FALSE(GameData::isStartGame);
-    EXPECT_NE(hud->getChildByName(HUD::kInfoName), nullptr) << "the level's info picture waits";
-    EXPECT_EQ(hud->stateName(), "waiting");
+    EXPECT_NE(current->getChildByName(HUD::kInfoName), nullptr) << "the level's info picture waits";
+    EXPECT_EQ(current->stateName(), "waiting");
     EXPECT_EQ(playedEffects(), (std::vector<std::string>{"sound/sound_button.mp3"}))
         << "the click only, no countdown voice with it";
 
@@ -260,7 +260,7 @@ TEST_F(ScreensTest, RestartFromTheGameOverScreenLeavesLevelOneWaitingForItsFirst
     EXPECT_FALSE(GameData::isStartGame) << "nothing starts by itself";
     tapScreen();
     EXPECT_TRUE(GameData::isStartGame);
-    EXPECT_EQ(hud->getChildByName(HUD::kInfoName), nullptr);
+    EXPECT_EQ(current->getChildByName(HUD::kInfoName), nullptr);
     EXPECT_EQ(playedEffects(), (std::vector<std::string>{"sound/OneTwoThreeGo.mp3"}));
 }
 

@@ -30,24 +30,24 @@ protected:
 
     /// Host methods that record each call as "name arg"; "isGPGSupported" answers available.
     void defineRecordingHost() {
-        auto& host = HostActivity::instance();
-        host.define("isGPGSupported", "()Z", [this](std::int32_t) {
+        auto& activity = HostActivity::instance();
+        activity.define("isGPGSupported", "()Z", [this](std::int32_t) {
             calls.emplace_back("isGPGSupported");
             return available ? 1 : 0;
         });
         for (const char* name :
              {"openLeaderboard", "submitScoreToLeaderboard", "openAchievement", "updateAchievement"})
-            host.define(name, "(I)V", [this, name](std::int32_t a) {
+            activity.define(name, "(I)V", [this, name](std::int32_t a) {
                 calls.push_back(std::string(name) + " " + std::to_string(a));
                 return 0;
             });
         for (const char* name :
              {"openLeaderboardUI", "showAchievements", "exitGame", "requestScoreFromLeaderboard"})
-            host.define(name, "()V", [this, name](std::int32_t) {
+            activity.define(name, "()V", [this, name](std::int32_t) {
                 calls.emplace_back(name);
                 return 0;
             });
-        host.define("collectScore", "()I", [](std::int32_t) { return 4321; });
+        activity.define("collectScore", "()I", [](std::int32_t) { return 4321; });
     }
 
     /// A local services store in the test's folder, its clock fixed.

@@ -23,17 +23,17 @@ TEST_F(UltimateShieldTest, ShinesRoundTheGirlForTheSixSecondsAndFlickersAtTheEnd
     start();
     tapScreen();
     stepSeconds(HUD::kStartDelay);
-    HUD* hud = hudNow();
+    HUD* current = hudNow();
     GameData::Fever = 50;
-    hud->getStatusBar()->updateFeverBar();
+    current->getStatusBar()->updateFeverBar();
     engine::Ptr<UltimateView> view;
-    for (engine::Node* child : hud->getStatusBar()->getChildren())
+    for (engine::Node* child : current->getStatusBar()->getChildren())
         if (auto* v = dynamic_cast<UltimateView*>(child)) view = v;
     ASSERT_NE(view.get(), nullptr);
     const engine::Ptr<engine::Sprite> shield = shieldOf(view.get());
     ASSERT_NE(shield.get(), nullptr);
     step(1);
-    RedHood* girl = hud->getRedHood();
+    RedHood* girl = current->getRedHood();
     const engine::Vec2 her = girl->getParent()->convertToWorldSpace(girl->getPosition());
     const engine::Vec2 at = view->convertToWorldSpace(shield->getPosition());
     EXPECT_NEAR(at.x, her.x, 0.5);

@@ -402,8 +402,8 @@ TEST_P(TurnedPicturesTest, PicturesStretchedOverTheScreenShowTheRightWayRound) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, TurnedPicturesTest,
                          ::testing::Values(Output::Offscreen, Output::Window, Output::SoftwareWindow),
-                         [](const ::testing::TestParamInfo<Output>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<Output>& output) {
+                             switch (output.param) {
                                  case Output::Window:
                                      return "Window";
                                  case Output::SoftwareWindow:

@@ -272,4 +272,4 @@ TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLines
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& database) { return database.param; });

@@ -1,4 +1,4 @@
-#include "app/FocusPause.h"
+#include "hud/FocusPause.h"
 
 #include <engine/Runtime.h>
 #include <engine/Scene.h>
