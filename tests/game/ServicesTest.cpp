@@ -179,9 +179,9 @@ TEST_F(ServicesTest, WithAServerTheScoreRequestIsAnsweredWithThePlayersValueTher
     auto connected = std::make_unique<ConnectedGameServices>((assets / "connected.db").string(),
                                                              "http://127.0.0.1:" + std::to_string(port),
                                                              engine::Settings::instance());
-    ConnectedGameServices* services = connected.get();
+    ConnectedGameServices* sender = connected.get();
     Platform::install(std::move(connected));
-    services->client().start();
+    sender->client().start();
     HostActivity::instance().defineDesktopMethods();
 
     // The request names its board as the host's leaderboard methods do; the local records
