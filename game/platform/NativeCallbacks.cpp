@@ -81,17 +81,9 @@ bool NativeCallbacks::scriptOnly() {
 }
 
 const char* NativeCallbacks::scriptName(Callback callback) {
-    switch (callback) {
-        case Callback::AdReady:
-            return "ad-ready";
-        case Callback::AdViewed:
-            return "ad-viewed";
-        case Callback::AdDismissed:
-            return "ad-dismissed";
-        case Callback::ScoreReady:
-            break;
-    }
-    return "score-ready";
+    // In the order of Callback.
+    static constexpr const char* kNames[] = {"ad-ready", "ad-viewed", "ad-dismissed", "score-ready"};
+    return kNames[static_cast<int>(callback)];
 }
 
 void NativeCallbacks::didCacheRewardVideo(bool) {

@@ -253,20 +253,7 @@ TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLines
 
     auto server = startServer();
     const std::string token = request(server->port(), "POST", "/v1/players").body["token"];
-    const json& d = last["data"];
-    const json body = {{"run", "video"},
-                       {"mode", "easy"},
-                       {"seed", 4},
-                       {"version", REDHOOD_VERSION},
-                       {"hearts", 1},
-                       {"inputs", inputs},
-                       {"claimed",
-                        {{"score", d["totalScore"]},
-                         {"perfect", d["Perfect"]},
-                         {"good", d["Good"]},
-                         {"miss", d["Miss"]},
-                         {"achievements", std::vector<int>(unlocked.begin(), unlocked.end())},
-                         {"final", false}}}};
+    const json body = runBody("video", "easy", 4, inputs, last, unlocked);
     const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", body.dump(), token);
     EXPECT_EQ(sent.body["status"], "verified") << sent.body.dump();
 }
