@@ -256,6 +256,14 @@ TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLines
     const json body = runBody("video", "easy", 4, inputs, last, unlocked);
     const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", body.dump(), token);
     EXPECT_EQ(sent.body["status"], "verified") << sent.body.dump();
+    // The server's replay keeps the stand-ins silent whatever the inputs say.
+    json unmarked = body;
+    unmarked["run"] = "video-unmarked";
+    std::string without = inputs;
+    without.erase(without.find("\nreplay\n"), 7);
+    unmarked["inputs"] = without;
+    const Answer second = request(server->port(), "POST", "/v1/runs?wait=30", unmarked.dump(), token);
+    EXPECT_EQ(second.body["status"], "verified") << second.body.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
