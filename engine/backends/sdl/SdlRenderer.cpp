@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -152,6 +155,34 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
     // cache, the deferred decoder): a line here as well would tell the same fault twice.
     if (!t) return nullptr;
     return wrap(t, path);
+}
+
+std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::string>& paths) {
+    // Decoding a file touches no renderer state; only making its texture must happen on this
+    // thread. The PNG decoder is initialised once, before any thread can race to do it.
+    IMG_Init(IMG_INIT_PNG);
+    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            const std::optional<Size> size = pngSize(paths[i]);
+            if (!size || !isTooLargeToDecode(*size)) surfaces[i] = IMG_Load(paths[i].c_str());
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({paths.size() - std::min<std::size_t>(paths.size(), 1), 3,
+                               std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    std::vector<Ptr<Texture>> out;
+    out.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SDL_Texture* t = textureFrom(surfaces[i]);
+        out.emplace_back(t ? wrap(t, paths[i]) : nullptr);
+    }
+    return out;
 }
 
 Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
