@@ -2,6 +2,7 @@
 // enters the game through its native entry and runs it, driven by a script when one is given.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,19 +19,23 @@
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
+#include "app/FocusPause.h"
 #include "app/GameData.h"
 #include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
 #include "automation/CommandLine.h"
 #include "automation/HudProbe.h"
 #include "automation/InputRecorder.h"
+#include "automation/RunReporter.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
 #include "hud/HUD.h"
+#include "platform/ConnectedGameServices.h"
 #include "platform/HostActivity.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -61,9 +66,13 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::cout << CommandLine::usage();
+        std::cout << CommandLine::help();
         return 0;
     }
+    // The terminal gets warnings and errors; the in-memory log (and the dump) keeps every line.
+    const char* logLevel = std::getenv("REDHOOD_LOG");
+    const bool debugLog = options.verbose || (logLevel && std::string(logLevel) == "debug");
+    engine::Log::setEchoLevel(debugLog ? engine::LogPriority::Verbose : engine::LogPriority::Warn);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assets, ec)) {
         std::cerr << "redhood: option --assets: no such directory \""
@@ -101,40 +110,69 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptRunner> runner;
     std::optional<std::uint64_t> seed = options.seed;
     std::unique_ptr<InputRecorder> recorder;
+    // With a services server, the session is recorded for the run reports too.
+    std::unique_ptr<RunReporter> reporter;
+    const auto noteCommand = [&recorder, &reporter](const std::string& line) {
+        if (recorder) recorder->noteCommand(line);
+        if (reporter) reporter->recorder().noteCommand(line);
+    };
     // A level started as a mode button would: the level first, then the mode.
-    const auto startLevel = [&recorder](int level, int mode) {
+    const auto startLevel = [&recorder, &reporter](int level, int mode) {
         if (recorder) recorder->noteStart(level, mode);
+        if (reporter) reporter->recorder().noteStart(level, mode);
         GameData::Level = level;
         GameData::Mode = mode;
         HUD::goToNextStage();
     };
     if (source) {
         ScriptRunner::Hooks hooks;
-        hooks.dump = [&dump, &recorder] {
-            if (recorder) recorder->noteCommand("dump");
+        hooks.dump = [&dump, &noteCommand] {
+            noteCommand("dump");
             return dump.capture();
         };
         hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
-        hooks.enterBackground = [&app, &recorder] {
-            if (recorder) recorder->noteCommand("background");
+        hooks.enterBackground = [&app, &noteCommand] {
+            noteCommand("background");
             app.applicationDidEnterBackground();
         };
-        hooks.enterForeground = [&app, &recorder] {
-            if (recorder) recorder->noteCommand("foreground");
+        hooks.enterForeground = [&app, &noteCommand] {
+            noteCommand("foreground");
             app.applicationWillEnterForeground();
         };
         hooks.targetCentre = HudProbe::targetCentre;
         hooks.startLevel = startLevel;
+        hooks.hostKey = [&host](engine::Key key) {
+            if (key == engine::Key::F11) host.toggleFullscreen();
+        };
         runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
                                                 !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;
     }
     const std::uint64_t seedInForce = seed ? *seed : freshSeed();
     engine::Random::seed(seedInForce);
-    if (options.record) {
-        recorder = std::make_unique<InputRecorder>(seedInForce);
-        recorder->install();
+    if (options.record) recorder = std::make_unique<InputRecorder>(seedInForce);
+    std::optional<std::string> servicesUrl = options.services;
+    if (const char* env = std::getenv("REDHOOD_SERVICES_URL"); !servicesUrl && env && *env) {
+        if (const std::string bad = ServicesClient::checkUrl(env); bad.empty())
+            servicesUrl = env;
+        else
+            std::cerr << "redhood: REDHOOD_SERVICES_URL " << bad << "; nothing is sent" << std::endl;
     }
+    ConnectedGameServices* connected = nullptr;
+    if (servicesUrl) {
+        auto services = std::make_unique<ConnectedGameServices>(
+            (std::filesystem::path(options.dataDir) / "services.db").string(), *servicesUrl,
+            engine::Settings::instance());
+        connected = services.get();
+        Platform::install(std::move(services));
+        reporter = std::make_unique<RunReporter>(*connected, seedInForce);
+    }
+    if (recorder || reporter)
+        engine::Runtime::instance().setInputObserver(
+            [&recorder, &reporter](const engine::QueuedInput& input) {
+                if (recorder) recorder->noteInput(input);
+                if (reporter) reporter->recorder().noteInput(input);
+            });
 
     app.initContextAttributes();
     GameApplication::ensureView();
@@ -145,27 +183,38 @@ int main(int argc, char** argv) {
     desktop.fullscreen = options.fullscreen;
     desktop.renderer = options.renderer;
     desktop.audio = !options.headless;
+    // A script stands for the player: its background and foreground commands are the focus.
+    desktop.ignoreFocus = static_cast<bool>(runner);
     if (!host.init(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
         return 1;
     }
-    host.onEnterBackground = [&app, &recorder] {
-        if (recorder) recorder->noteCommand("background");
+    host.onEnterBackground = [&app, &noteCommand] {
+        noteCommand("background");
         app.applicationDidEnterBackground();
     };
-    host.onEnterForeground = [&app, &recorder] {
-        if (recorder) recorder->noteCommand("foreground");
+    host.onEnterForeground = [&app, &noteCommand] {
+        noteCommand("foreground");
         app.applicationWillEnterForeground();
     };
+    FocusPause focus;
+    host.onFocusLost = [&focus] { focus.lost(); };
+    host.onFocusGained = [&focus] { focus.gained(); };
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [&host] { host.quit(); };
     if (!app.applicationDidFinishLaunching()) return 1;
+    if (reporter) {
+        // The settings store is open now: the outbox left by an earlier session goes out first.
+        reporter->begin(GameData::Heart, Platform::settings().videoAds);
+        connected->client().start();
+    }
     if (options.level || options.mode) startLevel(options.level.value_or(1), options.mode.value_or(0));
 
     // The bot looks at the frame about to run after the script's commands for it.
     Autoplay bot;
-    const auto withBot = [&bot, &options](bool goOn) {
+    const auto withBot = [&bot, &options, &reporter](bool goOn) {
+        if (reporter) reporter->watch();
         if (goOn && options.autoplay) bot.beforeStep();
         return goOn;
     };
@@ -182,14 +231,15 @@ int main(int argc, char** argv) {
     } else {
         code = host.run([&](std::uint64_t) { return withBot(true); });
     }
+    if (recorder || reporter) engine::Runtime::instance().setInputObserver({});
+    if (reporter) reporter->finish();
     // A quit signal ends the run like its end: the recording is written, the stores close as
     // the program returns, and the status names the signal.
     if (const int signal = engine::QuitSignals::received()) {
-        engine::Log::write(engine::LogPriority::Info, "redhood", "ended by signal " + std::to_string(signal));
+        engine::Log::write(engine::LogPriority::Warn, "redhood", "ended by signal " + std::to_string(signal));
         code = engine::QuitSignals::exitStatus();
     }
     if (recorder) {
-        recorder->uninstall();
         std::string error;
         if (!recorder->write(*options.record, engine::Runtime::instance().frameCount(), error)) {
             std::cerr << error << std::endl;

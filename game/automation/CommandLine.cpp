@@ -1,5 +1,7 @@
 #include "automation/CommandLine.h"
 
+#include "platform/ServicesClient.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +61,36 @@ std::string parseWindow(const std::string& text, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
-           "               [--window WxH] [--fullscreen] [--renderer auto|software|gl]\n";
+           "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n"
+           "               [--services URL]\n";
+}
+
+std::string CommandLine::help() {
+    return std::string(usage()) +
+           "\n"
+           "  --headless         no window and no sound; simulated time, as fast as it goes\n"
+           "  --script FILE|-    run script commands from FILE (- reads standard input)\n"
+           "  --seed N           seed the random generator: same seed and script, same run\n"
+           "  --data-dir DIR     saved settings and records (default ~/.local/share/redhood)\n"
+           "  --assets DIR       the asset root (default: the assets built beside the binary)\n"
+           "  --mode MODE        skip the menu: start in easy, medium or hard (default easy)\n"
+           "  --level N          skip the menu: start at level N, 1 to 5 (default 1)\n"
+           "  --autoplay         a bot taps the targets for you\n"
+           "  --record FILE      write what you do as a script that replays the run\n"
+           "  --window WxH       the window's size in pixels\n"
+           "  --fullscreen       start in full screen (F11 switches)\n"
+           "  --verbose          print debug log lines too (also REDHOOD_LOG=debug)\n"
+           "  --renderer R       auto (the default), software or gl (also REDHOOD_RENDERER)\n"
+           "  --services URL     report runs to a redhood-services server (also REDHOOD_SERVICES_URL)\n"
+           "  --help             this text\n"
+           "\n"
+           "script commands (one a line, # comments; design units 750x1134, y up):\n"
+           "  seed N | wait S | frames N | down/move/up X Y [ID] | tap X Y | tap-target 0-3\n"
+           "  key NAME (a-z, 0-9, escape, space, return, f11) | start LEVEL MODE | dump\n"
+           "  screenshot FILE | background | foreground | host ad-ready|ad-viewed|ad-dismissed|\n"
+           "  score-ready [thread] | quit\n"
+           "\n"
+           "keys: D F J K tap the lanes; Escape or P pauses; F11 full screen\n";
 }
 
 std::string CommandLine::defaultDataDir() {
@@ -85,6 +116,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         {"--headless", [&] { o.headless = true; }},
         {"--autoplay", [&] { o.autoplay = true; }},
         {"--fullscreen", [&] { o.fullscreen = true; }},
+        {"--verbose", [&] { o.verbose = true; }},
         {"--help", [&] { o.help = true; }},
     };
     const std::map<std::string, Valued> valued = {
@@ -111,6 +143,11 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
              return n && *n >= 1 && *n <= 5 ? (o.level = *n, "") : "needs a level from 1 to 5";
          }},
         {"--record", [&](const std::string& v) { return v.empty() ? "needs a file" : (o.record = v, ""); }},
+        {"--services",
+         [&](const std::string& v) {
+             const std::string bad = ServicesClient::checkUrl(v);
+             return bad.empty() ? (o.services = v, std::string()) : bad;
+         }},
         {"--renderer",
          [&](const std::string& v) {
              return v == "auto" || v == "software" || v == "gl" ? (o.renderer = v, "")

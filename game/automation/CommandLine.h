@@ -23,6 +23,8 @@ public:
     /// $XDG_DATA_HOME/redhood, else $HOME/.local/share/redhood, else ./redhood-data.
     static std::string defaultDataDir();
     static const char* usage();
+    /// --help: the usage, what every option does and the script commands, in one screen.
+    static std::string help();
     /// Text from outside as a one-line message may show it: control characters (a newline
     /// would break the line) become \xNN.
     static std::string printable(const std::string& text);

@@ -23,7 +23,11 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool fullscreen = false;
+    /// Debug log lines on the terminal too (warnings and errors only by default).
+    bool verbose = false;
     /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
     std::string renderer;
     bool help = false;
+    /// A redhood-services server to report runs to (--services or REDHOOD_SERVICES_URL).
+    std::optional<std::string> services;
 };

@@ -105,6 +105,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             return false;
         }
         case K::Key:
+            if (hooks_.hostKey) hooks_.hostKey(c.key);
             runtime.queueKey(c.key, true);
             runtime.queueKey(c.key, false);
             return true;

@@ -28,6 +28,9 @@ public:
         std::function<std::optional<engine::Vec2>(int, std::string&)> targetCentre;
         /// Starts a level (1 to 5) in a mode (0 to 2) as a mode button would.
         std::function<void(int, int)> startLevel;
+        /// A key pressed as on the keyboard, for what the window itself does with it (F11: full
+        /// screen); the game gets the key as well.
+        std::function<void(engine::Key)> hostKey;
     };
 
     /// sourceName names the script in errors; realClock: a window runs on, and a command

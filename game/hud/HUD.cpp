@@ -134,6 +134,14 @@ void HUD::addKeys() {
     engine::Runtime::instance().events().addListenerWithSceneGraphPriority(keys, this);
 }
 
+void HUD::pressPause() {
+    if (!pauseButton) return;
+    auto& events = engine::Runtime::instance().events();
+    const engine::Vec2 at = pauseButton->getParent()->convertToWorldSpace(pauseButton->getPosition());
+    events.dispatchTouch(engine::TouchPhase::Began, kPauseKeyTouch, at);
+    events.dispatchTouch(engine::TouchPhase::Ended, kPauseKeyTouch, at);
+}
+
 // A key works as a finger on the same spot: the touch goes through the dispatcher, so the
 // target's (or the pause button's) own listener takes it, just as it would take a finger.
 bool HUD::onKeyPressed(engine::Key key) {
@@ -145,9 +153,12 @@ bool HUD::onKeyPressed(engine::Key key) {
         return true;
     }
     if ((key == engine::Key::Escape || key == engine::Key::P) && pauseButton) {
-        const engine::Vec2 at = pauseButton->getParent()->convertToWorldSpace(pauseButton->getPosition());
-        events.dispatchTouch(engine::TouchPhase::Began, kPauseKeyTouch, at);
-        events.dispatchTouch(engine::TouchPhase::Ended, kPauseKeyTouch, at);
+        pressPause();
+        return true;
+    }
+    // Space or Return start a level that waits for its first touch, as a tap on the path would.
+    if ((key == engine::Key::Space || key == engine::Key::Return) && !GameData::isStartGame && !isPaused()) {
+        onTouchesBegan({});
         return true;
     }
     return false;
@@ -223,6 +234,8 @@ void HUD::winLevel() {
     unscheduleUpdate();
     LanterraAudioPlayer::getInstance()->stopBackgroundMusic();
     for (Bulleyes* target : bulleyes) target->enable(false);
+    // The combo makes way for the cottage the girl walks up to.
+    if (comboView && phase == Phase::Won) comboView->runAction(engine::FadeTo::create(0.3f, 0));
     if (redHood) {
         RedHood* girl = redHood;
         redHood->runAction(engine::Sequence::create(

@@ -56,6 +56,8 @@ public:
     void pauseGame();
     /// Undoes pauseGame; a lost level stays paused.
     void resumeGame();
+    /// Presses the pause button as a finger would (Escape, P, or the window losing its focus).
+    void pressPause();
 
     /// The SceneRouter's routes under the HUD's names.
     static void goToNextStage();

@@ -2,6 +2,8 @@
 // The heart counter: a heart icon followed by "x" and the number of hearts (replays of a lost
 // level). Each HUD builds a new one from GameData::Heart.
 
+#include <vector>
+
 #include <engine/Action.h>
 #include <engine/Label.h>
 #include <engine/Node.h>
@@ -29,4 +31,6 @@ private:
 
     engine::Sprite* icon = nullptr;
     engine::Label* countLabel = nullptr;
+    /// Dark copies of the count round it: an outline that reads on pale paths and dark woods.
+    std::vector<engine::Label*> outline;
 };

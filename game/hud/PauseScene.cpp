@@ -48,12 +48,17 @@ void PauseScene::addEvent() {
     touches->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
     events.addListenerWithSceneGraphPriority(touches, this);
 
-    // A key presses play as a finger would: a touch at the button's centre.
+    // A key presses its button as a finger would, a touch at the button's centre: Escape or
+    // Space play on, M goes to the menu, R restarts.
     auto* keys = engine::KeyboardListener::create();
     keys->onKeyPressed = [this](engine::Key key) {
-        if (key != engine::Key::Escape && key != engine::Key::Space) return false;
+        engine::Sprite* button = nullptr;
+        if (key == engine::Key::Escape || key == engine::Key::Space) button = playBtn;
+        if (key == engine::Key::M) button = menuBtn;
+        if (key == engine::Key::R) button = restartBtn;
+        if (!button) return false;
         auto& dispatcher = engine::Runtime::instance().events();
-        const engine::Vec2 at = convertToWorldSpace(playBtn->getPosition());
+        const engine::Vec2 at = convertToWorldSpace(button->getPosition());
         dispatcher.dispatchTouch(engine::TouchPhase::Began, kPlayKeyTouch, at);
         dispatcher.dispatchTouch(engine::TouchPhase::Ended, kPlayKeyTouch, at);
         return true;

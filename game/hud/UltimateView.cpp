@@ -5,6 +5,8 @@
 
 #include "app/GameData.h"
 #include "app/Layout.h"
+#include "characters/RedHood.h"
+#include "hud/HUD.h"
 
 int UltimateView::running = 0;
 
@@ -22,6 +24,24 @@ void UltimateView::initOptions() {
     GameData::ultimateEnable = true;
 
     Layout::addDimming(this, 0);
+
+    // The shield, shown round the girl once the view is in her HUD (onEnter): a slow pulse,
+    // then a flicker over the last 1.5 s that says the protection is running out.
+    shield = engine::Sprite::create("shield.png");
+    if (shield) {
+        shield->setOpacity(0);
+        addChild(shield, 2);
+        shield->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            {engine::ScaleTo::create(0.5f, 1.08f), engine::ScaleTo::create(0.5f, 1.0f)})));
+        constexpr float kWarning = 1.5f;
+        std::vector<engine::Action*> flicker;
+        for (int i = 0; i < 6; ++i) {
+            flicker.push_back(engine::FadeTo::create(kWarning / 12, 60));
+            flicker.push_back(engine::FadeTo::create(kWarning / 12, 255));
+        }
+        shield->runAction(engine::Sequence::create(
+            {engine::DelayTime::create(kDuration - kWarning), engine::Sequence::create(flicker)}));
+    }
 
     runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::DelayTime::create(kLineInterval), engine::CallFunc::create([this] { createLine(); })})));
@@ -49,6 +69,19 @@ void UltimateView::endProtection() {
     holdsShare = false;
     if (running > 0) --running;
     GameData::ultimateEnable = running > 0;
+}
+
+void UltimateView::onEnter() {
+    engine::Node::onEnter();
+    if (!shield) return;
+    HUD* hud = nullptr;
+    for (engine::Node* n = getParent(); n && !hud; n = n->getParent()) hud = dynamic_cast<HUD*>(n);
+    RedHood* girl = hud ? hud->getRedHood() : nullptr;
+    if (!girl || !girl->getParent()) return;
+    // A little above her middle: she stands low, and the shield stays on the screen.
+    const engine::Vec2 at = girl->getParent()->convertToWorldSpace(girl->getPosition());
+    shield->setPosition(convertToNodeSpace(engine::Vec2(at.x, at.y + 14)));
+    shield->setOpacity(255);
 }
 
 void UltimateView::onExit() {

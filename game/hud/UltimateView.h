@@ -1,6 +1,7 @@
 #pragma once
 // The ultimate: six seconds of dimmed screen with streaks falling from the top, during which
-// the girl neither loses nor gains life.
+// the girl neither loses nor gains life; a shield shines round her meanwhile and flickers
+// in the last second and a half, so the player sees that she is protected and for how long.
 //
 // GameData::ultimateEnable is true exactly while at least one ultimate runs. Each view holds
 // one share of the protection from its set-up until it ends, on time at 6 s or early when it
@@ -31,6 +32,8 @@ public:
     /// every scene is gone).
     static void resetRunningCount() { running = 0; }
 
+    /// Puts the shield round the girl of the HUD the view was added to (when there is one).
+    void onEnter() override;
     void onExit() override;
     ~UltimateView() override;
 
@@ -42,5 +45,6 @@ private:
     void endProtection();
 
     bool holdsShare = false;
+    engine::Sprite* shield = nullptr;
     static int running;
 };

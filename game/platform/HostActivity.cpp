@@ -2,6 +2,7 @@
 
 #include <engine/Log.h>
 
+#include "platform/ConnectedGameServices.h"
 #include "platform/LocalGameServices.h"
 #include "platform/NativeCallbacks.h"
 #include "platform/Platform.h"
@@ -67,10 +68,18 @@ void HostActivity::defineDesktopMethods() {
     });
     // The desktop has the scores at hand, so the answer is ready by the next frame.
     define("requestScoreFromLeaderboard", "()V", [](std::int32_t) {
+        // With a services server the answer comes once the server has given the player's own
+        // values (or has not answered: then the local records answer).
+        if (auto* connected = dynamic_cast<ConnectedGameServices*>(&Platform::gameServices())) {
+            connected->requestPlayerScores([] { NativeCallbacks::callCppCallback(); });
+            return 0;
+        }
         NativeCallbacks::callCppCallback();
         return 0;
     });
     define("collectScore", "()I", [this](std::int32_t) {
+        if (auto* connected = dynamic_cast<ConnectedGameServices*>(&Platform::gameServices()))
+            if (const auto score = connected->playerScore(leaderboard_)) return *score;
         auto* local = dynamic_cast<LocalGameServices*>(&Platform::gameServices());
         return local ? local->bestScore(leaderboard_).value_or(0) : 0;
     });

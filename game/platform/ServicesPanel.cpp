@@ -1,7 +1,10 @@
 #include "platform/ServicesPanel.h"
 
+#include <cctype>
 #include <ctime>
+#include <string>
 
+#include <engine/Files.h>
 #include <engine/Input.h>
 #include <engine/Label.h>
 #include <engine/Runtime.h>
@@ -24,10 +27,6 @@ constexpr engine::Color4B kGrey{130, 122, 112, 255};
 
 // The panel's card, in design units, centred on the screen: as tall as its page needs.
 constexpr float kCardWidth = 660;
-
-float cardHeight(ServicesPanel::Page page) {
-    return page == ServicesPanel::Page::Leaderboards ? 720.0f : 820.0f;
-}
 
 struct Named {
     const char* name;
@@ -102,22 +101,36 @@ void ServicesPanel::close() {
     removeFromParentAndCleanup(true);
 }
 
+float ServicesPanel::cardHeight() const {
+    if (global) return 1040.0f;
+    if (page == Page::Leaderboards) return withWaiting ? 770.0f : 720.0f;
+    return 820.0f;
+}
+
 void ServicesPanel::build(const Content& content) {
+    global = page == Page::Leaderboards && content.global;
+    withWaiting = page == Page::Leaderboards && content.waiting.has_value();
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     engine::Sprite* dim = StandInPictures::roundedBox(4, 4, 0, {0, 0, 0, 175}, {0, 0, 0, 175}, 0);
     dim->setScale(screen.width / 4, screen.height / 4);
     dim->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(dim, 0);
 
-    const float height = cardHeight(page);
+    const float height = cardHeight();
     engine::Sprite* card = StandInPictures::roundedBox(static_cast<int>(kCardWidth), static_cast<int>(height),
                                                        36, kCream, kBrown, 6);
     card->setPosition(0.5f * screen.width, 0.5f * screen.height);
     addChild(card, 1);
 
-    if (page == Page::Leaderboards) {
-        addTitle("LEADERBOARDS", "leaderboard_btn.png", "Your best on this computer");
+    if (global) {
+        addTitle("LEADERBOARDS", "leaderboard_btn.png", "Everyone's best scores, all modes");
+        addGlobalBoards(content);
+        addWaiting(content);
+    } else if (page == Page::Leaderboards) {
+        addTitle("LEADERBOARDS", "leaderboard_btn.png",
+                 content.note.empty() ? "Your best on this computer" : content.note.c_str());
         addBoards(content);
+        addWaiting(content);
     } else {
         addTitle("ACHIEVEMENTS", "achievements_btn.png", "Unlocked on this computer");
         addAchievements(content);
@@ -129,8 +142,16 @@ void ServicesPanel::build(const Content& content) {
 
 void ServicesPanel::addTitle(const char* title, const char* icon, const char* subtitle) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
-    const float top = 0.5f * screen.height + cardHeight(page) / 2;
-    engine::Label* heading = text(title, 52, kRed, {0.5f, 0.5f});
+    const float top = 0.5f * screen.height + cardHeight() / 2;
+    // The heading is a picture in the outlined style of the game's other headings
+    // ("panel_leaderboards.png", "panel_achievements.png"); plain text stands in without it.
+    std::string picture = "panel_";
+    for (const char* c = title; *c; ++c)
+        picture += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    picture += ".png";
+    engine::Node* heading = nullptr;
+    if (engine::Files::instance().exists(picture)) heading = engine::Sprite::create(picture);
+    if (!heading) heading = text(title, 52, kRed, {0.5f, 0.5f});
     heading->setPosition(0.5f * screen.width + 30, top - 62);
     addChild(heading, 2);
     engine::Sprite* badge = engine::Sprite::create(icon);
@@ -145,7 +166,7 @@ void ServicesPanel::addTitle(const char* title, const char* icon, const char* su
 void ServicesPanel::addBoards(const Content& content) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     const float left = 0.5f * screen.width - 200, right = 0.5f * screen.width + 275;
-    float y = 0.5f * screen.height + cardHeight(page) / 2 - 215;
+    float y = 0.5f * screen.height + cardHeight() / 2 - 215;
     for (int i = 0; i < kBoards; ++i, y -= 122) {
         engine::Sprite* row = StandInPictures::roundedBox(600, 104, 22, kRowFill, kRowBorder, 3);
         row->setPosition(0.5f * screen.width, y);
@@ -163,10 +184,66 @@ void ServicesPanel::addBoards(const Content& content) {
     }
 }
 
+void ServicesPanel::addGlobalBoards(const Content& content) {
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    const float left = 0.5f * screen.width - 270, right = 0.5f * screen.width + 270;
+    float y = 0.5f * screen.height + cardHeight() / 2 - 175;
+    if (content.top.empty()) {
+        engine::Label* none = text("No runs on the board yet", 30, kGrey, {0.5f, 0.5f});
+        none->setPosition(0.5f * screen.width, y - 40);
+        addChild(none, 2);
+    }
+    for (const Content::Row& r : content.top) {
+        engine::Sprite* row =
+            StandInPictures::roundedBox(600, 50, 14, r.mine ? kCream : kRowFill, kRowBorder, 2);
+        row->setPosition(0.5f * screen.width, y);
+        addChild(row, 1);
+        engine::Label* rank = text(std::to_string(r.rank) + ".", 28, kInk, {1, 0.5f});
+        rank->setPosition(left + 50, y);
+        addChild(rank, 2);
+        engine::Label* name = text(r.name, 28, r.mine ? kRed : kInk, {0, 0.5f});
+        name->setPosition(left + 66, y);
+        addChild(name, 2);
+        engine::Label* value = text(std::to_string(r.value), 30, kRed, {1, 0.5f});
+        value->setPosition(right, y);
+        addChild(value, 2);
+        y -= 56;
+    }
+    // The player's own place on each board.
+    y = 0.5f * screen.height - cardHeight() / 2 + 250;
+    engine::Label* heading = text("Your rank", 30, kInk, {0.5f, 0.5f});
+    heading->setPosition(0.5f * screen.width, y + 44);
+    addChild(heading, 2);
+    static const char* shortNames[kBoards] = {"score", "perfect", "good", "fewest misses"};
+    for (int i = 0; i < kBoards; ++i) {
+        const float x = 0.5f * screen.width + (i - 1.5f) * 150;
+        const auto& rank = content.ranks[static_cast<std::size_t>(i)];
+        engine::Label* place =
+            text(rank ? "#" + std::to_string(*rank) : "-", 30, rank ? kRed : kGrey, {0.5f, 0.5f});
+        place->setPosition(x, y);
+        addChild(place, 2);
+        engine::Label* board = text(shortNames[i], 19, kGrey, {0.5f, 0.5f});
+        board->setPosition(x, y - 30);
+        addChild(board, 2);
+    }
+}
+
+void ServicesPanel::addWaiting(const Content& content) {
+    if (!content.waiting) return;
+    const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    const std::size_t n = *content.waiting;
+    const std::string line = n == 0   ? "Every run has been sent"
+                             : n == 1 ? "1 run waiting to be sent"
+                                      : std::to_string(n) + " runs waiting to be sent";
+    engine::Label* label = text(line, 22, kGrey, {0.5f, 0.5f});
+    label->setPosition(0.5f * screen.width, 0.5f * screen.height - cardHeight() / 2 + 84);
+    addChild(label, 2);
+}
+
 void ServicesPanel::addAchievements(const Content& content) {
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     const float left = 0.5f * screen.width - 212, right = 0.5f * screen.width + 280;
-    float y = 0.5f * screen.height + cardHeight(page) / 2 - 192;
+    float y = 0.5f * screen.height + cardHeight() / 2 - 192;
     for (int i = 0; i < kAchievements; ++i, y -= 98) {
         const auto& when = content.unlockedAt[static_cast<std::size_t>(i)];
         engine::Sprite* row =

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <engine/Action.h>
 #include <engine/Layer.h>
@@ -25,6 +26,20 @@ public:
     struct Content {
         std::array<std::optional<int>, kBoards> boards{};
         std::array<std::optional<std::int64_t>, kAchievements> unlockedAt{};
+        /// With a services server: its boards answered (global), the best scores' top rows,
+        /// the player's rank on each board, the runs still waiting to be sent, and a line to
+        /// show under the title instead of the usual one.
+        struct Row {
+            std::int64_t rank = 0;
+            std::string name;
+            std::int64_t value = 0;
+            bool mine = false;
+        };
+        bool global = false;
+        std::vector<Row> top;
+        std::array<std::optional<std::int64_t>, kBoards> ranks{};
+        std::optional<std::size_t> waiting;
+        std::string note;
     };
 
     /// Opens the page over scene (replacing a panel already open there). Null without a scene.
@@ -45,10 +60,15 @@ private:
     ServicesPanel() = default;
 
     void build(const Content& content);
+    float cardHeight() const;
     void addTitle(const char* text, const char* icon, const char* subtitle);
     void addBoards(const Content& content);
+    void addGlobalBoards(const Content& content);
+    void addWaiting(const Content& content);
     void addAchievements(const Content& content);
     void addEvent();
 
     Page page = Page::Leaderboards;
+    bool global = false;
+    bool withWaiting = false;
 };

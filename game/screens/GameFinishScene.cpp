@@ -42,6 +42,16 @@ bool GameFinishScene::init() {
     listener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t) { onTouchesMoved(t); };
     listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { onTouchesEnded(t); };
     engine::Runtime::instance().events().addListenerWithFixedPriority(listener.get(), kTouchPriority);
+    // Return or Escape press the menu button, once it has appeared.
+    auto* keys = engine::KeyboardListener::create();
+    keys->onKeyPressed = [this](engine::Key key) {
+        if (key != engine::Key::Return && key != engine::Key::Escape) return false;
+        const engine::Rect box = menuButton ? menuButton->getBoundingBox() : engine::Rect();
+        if (box.size.width <= 0 || box.size.height <= 0) return false;
+        pressMenu();
+        return true;
+    };
+    engine::Runtime::instance().events().addListenerWithSceneGraphPriority(keys, this);
 
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
     engine::Sprite* picture = Layout::fit(engine::Sprite::create("gameWin.png"), screen.width, screen.height);
@@ -88,15 +98,19 @@ void GameFinishScene::onTouchesBegan(const std::vector<engine::Touch*>& touches)
     };
     auto* audio = LanterraAudioPlayer::getInstance();
     if (hit(menuButton)) {
-        audio->playButton();
-        GameData::reset();
-        auto& runtime = engine::Runtime::instance();
-        runtime.events().removeAllListeners();
-        runtime.replaceSceneWithFade(GameMenuScene::createScene(), 0.5f);
+        pressMenu();
     } else if (hit(rateButton)) {
         audio->playButton();
         StoreLink::open();
     }
+}
+
+void GameFinishScene::pressMenu() {
+    LanterraAudioPlayer::getInstance()->playButton();
+    GameData::reset();
+    auto& runtime = engine::Runtime::instance();
+    runtime.events().removeAllListeners();
+    runtime.replaceSceneWithFade(GameMenuScene::createScene(), 0.5f);
 }
 
 void GameFinishScene::onTouchesMoved(const std::vector<engine::Touch*>&) {}

@@ -40,6 +40,8 @@ public:
 private:
     friend GameFinishScene* engine::make<GameFinishScene>();
     GameFinishScene() = default;
+    /// The menu button's work: a new game and the menu, through a fade.
+    void pressMenu();
 
     engine::Sprite* menuButton = nullptr;
     engine::Sprite* rateButton = nullptr;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The touch id of a key pressing a button.
+constexpr int kKeyTouch = 1030;
+
 engine::Sprite* button(const char* file, float sx, float sy) {
     engine::Sprite* sprite = engine::Sprite::create(file);
     sprite->setScale(sx, sy);
@@ -39,6 +42,12 @@ bool GameOverScene::init() {
     }
 
     const engine::Size screen = engine::Runtime::instance().getDesignSize();
+    // The board covers the middle eight tenths; the night goes on behind it to the edges.
+    if (engine::Sprite* back = engine::Sprite::create("overBack.png")) {
+        Layout::fit(back, screen.width, screen.height);
+        back->setPosition(0.5f * screen.width, 0.5f * screen.height);
+        addChild(back, -1);
+    }
     engine::Sprite* background =
         Layout::fit(engine::Sprite::create("overBg.png"), screen.width, 0.8f * screen.height);
     background->setPosition(0.5f * screen.width, 0.5f * screen.height);
@@ -123,6 +132,23 @@ void GameOverScene::addEvent() {
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [this](engine::Touch* touch) { return onTouchBegan(touch); };
     engine::Runtime::instance().events().addListenerWithSceneGraphPriority(touches, this);
+
+    // Keys press the buttons as a finger would: Return restarts, Escape or M goes to the menu,
+    // L opens the leaderboards.
+    auto* keys = engine::KeyboardListener::create();
+    keys->onKeyPressed = [this](engine::Key key) {
+        engine::Sprite* button = nullptr;
+        if (key == engine::Key::Return) button = restartButton;
+        if (key == engine::Key::Escape || key == engine::Key::M) button = menuButton;
+        if (key == engine::Key::L) button = leaderboardButton;
+        if (!button) return false;
+        auto& events = engine::Runtime::instance().events();
+        const engine::Vec2 at = convertToWorldSpace(button->getPosition());
+        events.dispatchTouch(engine::TouchPhase::Began, kKeyTouch, at);
+        events.dispatchTouch(engine::TouchPhase::Ended, kKeyTouch, at);
+        return true;
+    };
+    engine::Runtime::instance().events().addListenerWithSceneGraphPriority(keys, this);
 }
 
 bool GameOverScene::onTouchBegan(engine::Touch* touch) {

@@ -52,7 +52,11 @@ void PopupNotification::addEvent() {
 
     auto* keys = engine::KeyboardListener::create();
     keys->onKeyPressed = [this](engine::Key key) {
-        if (key != engine::Key::Escape) return false;
+        if (key == engine::Key::Y) {
+            pressYes();
+            return true;
+        }
+        if (key != engine::Key::Escape && key != engine::Key::N) return false;
         pressNo();
         return true;
     };

@@ -86,4 +86,23 @@ TEST_F(LogTest, ConcurrentWritersGetDistinctContiguousIndices) {
     EXPECT_EQ(texts.size(), lines.size());
 }
 
+TEST_F(LogTest, TheEchoLevelFiltersTheTerminalButKeepsEveryLine) {
+    Log::setEcho(true);
+    Log::setEchoLevel(LogPriority::Warn);
+    const auto first = Log::nextIndex();
+    testing::internal::CaptureStderr();
+    Log::debug("Game", "quiet %d", 1);
+    Log::write(LogPriority::Info, "Game", "still quiet");
+    Log::warn("Store", "said %d", 2);
+    Log::error("Net", "said %d", 3);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    Log::setEchoLevel(LogPriority::Verbose);
+    EXPECT_EQ(shown, "W/Store: said 2\nE/Net: said 3\n");
+    EXPECT_EQ(Log::since(first).size(), 4u);
+
+    testing::internal::CaptureStderr();
+    Log::debug("Game", "loud");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/Game: loud\n");
+}
+
 }  // namespace

@@ -88,6 +88,19 @@ TEST(CommandLineTest, TheWindowIsAtMost4096PixelsASide) {
     }
 }
 
+TEST(CommandLineTest, TheServicesOptionTakesAPlainHttpAddressOnly) {
+    const auto on = CommandLine::parse({"--services", "http://127.0.0.1:8080"}, "d", "a");
+    ASSERT_EQ(on.error, "");
+    EXPECT_EQ(on.options.services, "http://127.0.0.1:8080");
+    EXPECT_FALSE(CommandLine::parse({}, "d", "a").options.services) << "off unless asked for";
+    for (const char* bad : {"ftp://host", "http://", "http://host/path", "http://a b", "http://user@host",
+                            "127.0.0.1:8080", "http://host\x1b[2J"}) {
+        const auto r = CommandLine::parse({"--services", bad}, "d", "a");
+        EXPECT_NE(r.error.find("--services"), std::string::npos) << bad;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
 TEST(CommandLineTest, RendererIsAutoSoftwareOrGl) {
     for (const std::string kind : {"auto", "software", "gl"}) {
         const auto r = CommandLine::parse({"--renderer", kind}, "d", "a");

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "Pictures.h"
 #include "SdlRenderer.h"
@@ -267,7 +270,10 @@ TEST_F(WindowTest, OpensTitledAtTheDesignAspectOfTheDisplay) {
     EXPECT_TRUE(Runtime::instance().isDrawEnabled());
 }
 
-TEST_F(WindowTest, TheDesignAreaStretchesOverAResizedWindow) {
+// A window of another shape shows the whole design area at its own aspect, as large as fits and
+// centred, with dark bars outside it; clicks land where the picture is. (Stretching it made the
+// round targets ovals.)
+TEST_F(WindowTest, TheDesignAreaKeepsItsAspectInAResizedWindow) {
     sdl::DesktopHost host;
     sdl::DesktopOptions options;
     options.windowWidth = 300;
@@ -280,18 +286,54 @@ TEST_F(WindowTest, TheDesignAreaStretchesOverAResizedWindow) {
     corner->setPosition(187.5f, 283.5f);
     scene->addChild(corner);
     Runtime::instance().runWithScene(scene);
-    SDL_SetWindowSize(theWindow(), 400, 200);
-    runFrames(host, 2);
-    EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(400, 200));
-    const std::string path = (dir / "resized.png").string();
-    ASSERT_TRUE(host.screenshot(path));
-    const Picture shot = Picture::load(path);
-    ASSERT_EQ(shot.width, 400);
-    ASSERT_EQ(shot.height, 200);
-    EXPECT_EQ(shot.at(100, 150)[0], 255);  // bottom-left quarter, squeezed to 200 x 100
-    EXPECT_EQ(shot.at(300, 150)[0], 0);
-    EXPECT_EQ(shot.at(100, 50)[0], 0);
-    EXPECT_EQ(shot.at(198, 102)[0], 255);
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{400, 200}, Case{200, 500}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_SetWindowSize(theWindow(), c.w, c.h);
+        runFrames(host, 2);
+        const View& view = *Runtime::instance().view();
+        EXPECT_EQ(view.getFrameSize(), Size(static_cast<float>(c.w), static_cast<float>(c.h)));
+        const std::string path = (dir / "resized.png").string();
+        ASSERT_TRUE(host.screenshot(path));
+        const Picture shot = Picture::load(path);
+        ASSERT_EQ(shot.width, c.w);
+        ASSERT_EQ(shot.height, c.h);
+        // The red quarter's extent on screen: half the area each way, at the design aspect.
+        int minX = c.w, maxX = -1, minY = c.h, maxY = -1;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (shot.at(x, y) == std::array<int, 3>{255, 0, 0}) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxX, 0) << "no red drawn";
+        const double qw = maxX - minX + 1, qh = maxY - minY + 1;
+        EXPECT_NEAR(qw / qh, 750.0 / 1134.0, 0.02);
+        const double scale = std::min(c.w / 750.0, c.h / 1134.0);
+        EXPECT_NEAR(qh, 567 * scale, 1.5);
+        // Centred: the bars on either side (or above and below) are as wide as each other.
+        const double left = minX, right = c.w - (minX + 2 * qw);
+        const double top = minY - qh, bottom = c.h - 1 - maxY;
+        // Within a pixel or two: renderers round the quads' edges their own ways.
+        EXPECT_NEAR(left, right, 2.5);
+        EXPECT_NEAR(top, bottom, 2.5);
+        // The bars are dark and not the scene's own black; the area's top half is the scene's.
+        const auto bar = c.w > c.h ? shot.at(2, c.h / 2) : shot.at(c.w / 2, 2);
+        EXPECT_NE(bar, (std::array<int, 3>{0, 0, 0}));
+        EXPECT_LT(bar[0] + bar[1] + bar[2], 90);
+        EXPECT_EQ(shot.at(minX + static_cast<int>(qw / 2), minY - static_cast<int>(qh / 2)),
+                  (std::array<int, 3>{0, 0, 0}));
+        // A click on the red quarter's centre is the quarter's centre in design units.
+        const Vec2 at =
+            view.windowToDesign(Vec2(static_cast<float>(minX + qw / 2), static_cast<float>(minY + qh / 2)));
+        const double pixel = 750.0 / (2 * qw);  // design units a pixel
+        EXPECT_NEAR(at.x, 187.5, 1.5 * pixel);
+        EXPECT_NEAR(at.y, 283.5, 1.5 * pixel);
+    }
 }
 
 TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
@@ -333,6 +375,32 @@ TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
     int steps = 0;
     EXPECT_EQ(host.run([&](std::uint64_t) { return ++steps < 1000; }), 0);
     EXPECT_LE(Runtime::instance().frameCount(), before + 1);
+}
+
+TEST_F(WindowTest, FocusIsReportedApartFromTheBackgroundUnlessIgnored) {
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignored" : "reported");
+        Runtime::instance().reset();
+        sdl::DesktopHost host;
+        sdl::DesktopOptions options;
+        options.ignoreFocus = ignore;
+        ASSERT_TRUE(host.init(options));
+        Runtime::instance().runWithScene(Scene::create());
+        std::vector<std::string> calls;
+        host.onEnterBackground = [&] { calls.push_back("background"); };
+        host.onEnterForeground = [&] { calls.push_back("foreground"); };
+        host.onFocusLost = [&] { calls.push_back("lost"); };
+        host.onFocusGained = [&] { calls.push_back("gained"); };
+        runFrames(host, 2);
+        calls.clear();  // the window's own first focus
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+        push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+        runFrames(host, 2);
+        EXPECT_TRUE(Runtime::instance().isLoopRunning());
+        const std::vector<std::string> expected =
+            ignore ? std::vector<std::string>{} : std::vector<std::string>{"lost", "gained"};
+        EXPECT_EQ(calls, expected);
+    }
 }
 
 TEST_F(WindowTest, F11TogglesFullScreen) {

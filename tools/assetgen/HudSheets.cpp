@@ -93,15 +93,19 @@ void digit(cairo_t* cr, const Font& font, int d, double w, double h, Rgb top, Rg
     cairo_restore(cr);
 }
 
-/// band: the share of the frame's height, from its top, that the digit fills.
+/// band: the share of the frame's height, from its top, that the digit fills (1: all of it,
+/// the digit centred).
 std::vector<Frame> digits(const Font& font, const std::string& prefix, int pw, int ph, Stretch shown, Rgb top,
                           Rgb bottom, double outline, double band) {
     std::vector<Frame> frames;
     for (int d = 0; d < 10; ++d)
         frames.push_back(makeFrame(prefix + std::to_string(d) + ".png", pw, ph, shown,
                                    [&](cairo_t* cr, double w, double h) {
-                                       cairo_translate(cr, 0, -outline * 0.3);
-                                       digit(cr, font, d, w, h * band - outline * 2.6, top, bottom, outline);
+                                       const double glyph = h * std::min(band, 1.0) - outline * 2.6;
+                                       // band 1: the digit in the frame's middle.
+                                       const double down = band >= 1 ? (h - glyph) / 2 - outline * 0.6 : 0;
+                                       cairo_translate(cr, 0, down - outline * 0.3);
+                                       digit(cr, font, d, w, glyph, top, bottom, outline);
                                    }));
     return frames;
 }
@@ -249,10 +253,10 @@ std::vector<Frame> numberFrames(const Font& font) {
 }
 
 std::vector<Frame> scoreNumberFrames(const Font& font) {
-    // The score row is centred on the captions at the top edge, and its frames reach down over
-    // the life bar; the digits keep to the upper part of the frame, clear of the bar, and are
-    // golden so that they stand out on pale paths.
-    return digits(font, "score_number_", 20, 30, {1.5, 1.5}, hex(0xfff6d6), hex(0xffb02e), 3.2, 0.72);
+    // The score row is centred on the captions at the top edge: short frames with the digit in
+    // their middle, so that it lines up with the caption, stays under the top edge and clear of
+    // the life bar; golden, so that it stands out on pale paths.
+    return digits(font, "score_number_", 22, 17, {1.5, 1.5}, hex(0xfff6d6), hex(0xffb02e), 2.2, 1.0);
 }
 
 std::vector<Frame> tapStatusFrames(const Font& font) {

@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -288,45 +289,63 @@ void helpRow(cairo_t* cr, const Font& font, double y, const std::vector<std::str
     }
 }
 
+/// A key cap with its letter (or a short name), as the help page and the level cards show keys.
+void keyCap(cairo_t* cr, const Font& font, const std::string& label, double cx, double cy, double size) {
+    const double kw = std::max(size, size * 0.42 * static_cast<double>(label.size()) + size * 0.5);
+    roundedRectPath(cr, cx - kw / 2 + 2, cy - size / 2 + 4, kw, size, size * 0.2);
+    flat(cr, kInk, 0.45);
+    roundedRectPath(cr, cx - kw / 2, cy - size / 2, kw, size, size * 0.2);
+    shadeFill(cr, hex(0xfff8e6), 0.12, 0.12);
+    inkStroke(cr, std::max(2.0, size * 0.07));
+    words(cr, font, label, cx, cy, size * (label.size() > 1 ? 0.42 : 0.62), kBrown);
+}
+
 void helpPage(cairo_t* cr, const Font& font, double w, double h) {
     verticalGradient(cr, 0, 0, w, h, hex(0x5fae4a), hex(0x3d8036));
     card(cr, 26, 24, w - 52, h - 140);
-    title(cr, font, "HOW TO PLAY", w / 2, 96, 70, hex(0xff6a5a), hex(0xb0201a));
+    title(cr, font, "HOW TO PLAY", w / 2, 92, 66, hex(0xff6a5a), hex(0xb0201a));
     const std::vector<Frame> wolf = wolfFrames(2), fox = foxFrames(2), bird = birdFrames(2),
                              sister = sisterFrames(2);
     const std::vector<Frame> items = itemFrames(2), bulls = bullseyeFrames();
-    helpRow(cr, font, 236, {"Tap a target just as", "a foe walks onto it!"}, [&](double cx, double cy) {
-        stamp(cr, bulls[1], cx, cy + 30, 0.95);
-        stamp(cr, wolf[0], cx, cy - 10, 0.75);
+    helpRow(cr, font, 218, {"Tap a target just as", "a foe walks onto it!"}, [&](double cx, double cy) {
+        stamp(cr, bulls[1], cx, cy + 30, 0.9);
+        stamp(cr, wolf[0], cx, cy - 10, 0.7);
         tapMark(cr, cx + 62, cy + 48, 22);
     });
     // Judgements: where the foe's middle is when you tap.
-    const double jy = 372;
-    stamp(cr, tapStatusFrames(font)[0], 200, jy, 0.62);
-    stamp(cr, tapStatusFrames(font)[1], 375, jy, 0.62);
-    stamp(cr, tapStatusFrames(font)[2], 545, jy, 0.62);
-    words(cr, font, "right in the middle", 200, jy + 36, 22, kBrown);
-    words(cr, font, "near the edge", 375, jy + 36, 22, kBrown);
-    words(cr, font, "off the target", 545, jy + 36, 22, kBrown);
-    helpRow(cr, font, 500, {"Foes that slip past", "cost a heart."}, [&](double cx, double cy) {
-        stamp(cr, wolf[2], cx - 30, cy - 14, 0.6);
-        stamp(cr, fox[0], cx + 40, cy + 6, 0.6);
-        heartPath(cr, cx + 80, cy - 40, 34);
-        part(cr, hex(0xe8343f), 2.6);
+    const double jy = 340;
+    stamp(cr, tapStatusFrames(font)[0], 200, jy, 0.58);
+    stamp(cr, tapStatusFrames(font)[1], 375, jy, 0.58);
+    stamp(cr, tapStatusFrames(font)[2], 545, jy, 0.58);
+    words(cr, font, "right in the middle", 200, jy + 34, 22, kBrown);
+    words(cr, font, "near the edge", 375, jy + 34, 22, kBrown);
+    words(cr, font, "off the target", 545, jy + 34, 22, kBrown);
+    // Life is the bar at the top; hearts are the tries left when it runs out.
+    helpRow(cr, font, 456, {"Foes that slip past", "cost you life."}, [&](double cx, double cy) {
+        stamp(cr, wolf[2], cx - 30, cy - 14, 0.56);
+        stamp(cr, fox[0], cx + 40, cy + 6, 0.56);
     });
-    helpRow(cr, font, 635, {"A fox needs", "two taps!"}, [&](double cx, double cy) {
-        stamp(cr, fox[6], cx, cy, 0.7);
+    helpRow(cr, font, 574, {"A fox needs", "two taps!"}, [&](double cx, double cy) {
+        stamp(cr, fox[6], cx, cy, 0.62);
         words(cr, font, "x2", cx + 70, cy - 40, 40, kRed, Align::Center, 4, kCream);
     });
-    helpRow(cr, font, 772, {"Never tap a friend:", "it costs a heart!"}, [&](double cx, double cy) {
-        stamp(cr, bird[0], cx - 40, cy - 10, 0.58);
-        stamp(cr, sister[0], cx + 40, cy, 0.58);
+    helpRow(cr, font, 692, {"Never tap a friend:", "it costs you life!"}, [&](double cx, double cy) {
+        stamp(cr, bird[0], cx - 40, cy - 10, 0.54);
+        stamp(cr, sister[0], cx + 40, cy, 0.54);
         forbidden(cr, cx + 76, cy - 48, 22);
     });
-    helpRow(cr, font, 910, {"Potion: a heart back.", "Lightning: fills FEVER!"}, [&](double cx, double cy) {
-        stamp(cr, items[0], cx - 40, cy, 0.75);
-        stamp(cr, items[1], cx + 40, cy, 0.75);
+    helpRow(cr, font, 806, {"Potion: life back.", "Lightning: fills FEVER!"}, [&](double cx, double cy) {
+        stamp(cr, items[0], cx - 40, cy, 0.68);
+        stamp(cr, items[1], cx + 40, cy, 0.68);
     });
+    // The keyboard, for a player at a desk.
+    const double ky = 902;
+    const char* lanes[4] = {"D", "F", "J", "K"};
+    for (int i = 0; i < 4; ++i) keyCap(cr, font, lanes[i], 92 + i * 50, ky, 42);
+    words(cr, font, "tap the four targets", 330, ky, 28, kBrown, Align::Left);
+    keyCap(cr, font, "Esc", 116, ky + 58, 40);
+    keyCap(cr, font, "P", 178, ky + 58, 40);
+    words(cr, font, "pause the level", 330, ky + 58, 28, kBrown, Align::Left);
 }
 
 struct LevelCard {
@@ -394,7 +413,13 @@ void levelInfo(cairo_t* cr, const Font& font, double w, int level) {
         stamp(cr, items[1], w / 2 + 170, y, 0.5);
         words(cr, font, "catch these too", w / 2, y, 30, kBrown);
     }
+    // The keys of the four targets, in their lanes under them (the targets' centres are 797
+    // pixels down this picture), or under the card where a tall card hides the targets.
+    const char* keys[4] = {"D", "F", "J", "K"};
+    const double keysY = c.friends.empty() ? 890 : 956;
+    for (int i = 0; i < 4; ++i) keyCap(cr, font, keys[i], 87.5 + i * 185, keysY, 34);
     title(cr, font, "Tap anywhere to start!", w / 2, 1000, 50, kWhite, hex(0xffe27a));
+    words(cr, font, "or press Space", w / 2, 1052, 30, kWhite, Align::Center, 4, kInk);
 }
 
 void finalPicture(cairo_t* cr, const Font& font, double w, double h) {
@@ -481,22 +506,13 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
             flat(cr, hex(0xffd23f));
         }
     }
-    // The screen is black above and below this board: fade its edges into that.
-    for (const auto& [y0, y1] : {std::pair{0.0, 36.0}, std::pair{h, h - 36}}) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
-        cairo_rectangle(cr, 0, std::min(y0, y1), w, 36);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    }
     // The board. The game places the best score at y 158, the judgement rows at 300, 397 and
     // 494 and the score at 595 (from the top of this picture); the captions sit to their left.
     card(cr, 50, 100, w - 100, 610);
     title(cr, font, "GAME OVER", w / 2, 58, 76, hex(0xff6a5a), hex(0xb0201a));
-    words(cr, font, "BEST", 440, 158, 46, hex(0xd9701a), Align::Right, 3.5, kCream);
-    starPath(cr, 300, 158, 22, 10, 5);
+    // Captions in the judgement words' style: a gradient with a thick outline.
+    title(cr, font, "BEST", 392, 158, 50, hex(0xffd86a), hex(0xe07a12));
+    starPath(cr, 290, 158, 22, 10, 5);
     part(cr, hex(0xffd23f), 2.6);
     for (double y : {228.0, 545.0}) {
         cairo_move_to(cr, 110, y);
@@ -505,11 +521,12 @@ void gameOverBoard(cairo_t* cr, const Font& font, double w, double h) {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }
-    words(cr, font, "SCORE", 400, 595, 50, kRed, Align::Right, 3.5, kCream);
+    title(cr, font, "SCORE", 262, 595, 58, hex(0xff8a6a), hex(0xc02a22));
 }
 
 void aboutBoard(cairo_t* cr, const Font& font, double w, double h) {
-    card(cr, 6, 6, w - 14, h - 16, 30);
+    // The card reaches the picture's bottom edge: what lies under the board stays hidden.
+    card(cr, 6, 2, w - 14, h - 3, 30);
     title(cr, font, "Red Hood", w / 2, 50, 50, hex(0xff6a5a), hex(0xb0201a));
     const char* lines[4] = {"Tap the targets and see the girl safe", "to her grandmother's cottage.",
                             "Pictures and sounds are drawn in code.",
@@ -568,6 +585,30 @@ void makeEndingAndBoards(Output& out) {
             [&](cairo_t* cr, double w, double h) { finalPicture(cr, font, w, h); });
     picture(out, "overBg.png", 750, 907, {1, 1}, kGroup,
             [&](cairo_t* cr, double w, double h) { gameOverBoard(cr, font, w, h); });
+    // Behind the game-over board, which leaves a tenth of the screen free above and below it:
+    // the board's night sky above, its forest floor below.
+    picture(out, "overBack.png", 16, 1134, {750.0 / 16, 1}, kGroup, [](cairo_t* cr, double w, double h) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+        const Rgb sky = hex(0x16283e), floor = hex(0x173a36);
+        cairo_pattern_add_color_stop_rgb(p, 0, sky.r, sky.g, sky.b);
+        cairo_pattern_add_color_stop_rgb(p, 0.45, sky.r, sky.g, sky.b);
+        cairo_pattern_add_color_stop_rgb(p, 0.55, floor.r, floor.g, floor.b);
+        cairo_pattern_add_color_stop_rgb(p, 1, darken(floor, 0.3).r, darken(floor, 0.3).g,
+                                         darken(floor, 0.3).b);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    });
+    // The services panel's headings, outlined like every other heading of the game.
+    for (const char* heading : {"LEADERBOARDS", "ACHIEVEMENTS"}) {
+        std::string file = "panel_";
+        for (const char* c = heading; *c; ++c)
+            file += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        picture(out, file + ".png", 384, 76, {1, 1}, kGroup, [&](cairo_t* cr, double w, double h) {
+            title(cr, font, heading, w / 2, h / 2, 50, hex(0xff6a5a), hex(0xb0201a));
+        });
+    }
     picture(out, "info_dev.png", 600, 284, {1, 1}, kGroup,
             [&](cairo_t* cr, double w, double h) { aboutBoard(cr, font, w, h); });
     picture(out, "warning.png", 600, 340, {1, 1}, kGroup,

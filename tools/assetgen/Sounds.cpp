@@ -24,20 +24,22 @@ void write(Output& out, const std::string& name, Synth& s, int kbps) {
 
 void makeEffects(Output& out) {
     {
-        // A hit: a bright pluck with a bell-like ting on top.
-        Synth s(0.45, 11);
-        s.pluck(0, midiHz(88), 0.45, 0.7, 0.9);
-        s.pluck(0.005, midiHz(95), 0.4, 0.35, 0.9);
-        s.bell(0, midiHz(100), 0.3, 0.25);
-        s.fade(0, 0.05);
+        // A hit: a bright pluck with a chime on top that rings out by itself.
+        Synth s(0.8, 11);
+        s.pluck(0, midiHz(88), 0.8, 0.7, 0.9);
+        s.pluck(0.005, midiHz(95), 0.8, 0.3, 0.9);
+        s.chime(0, midiHz(100), 0.75, 0.22);
+        s.fade(0, 0.3);
         s.master(kEffectRms, kEffectPeak);
         write(out, "sound_hit.mp3", s, 96);
     }
     {
-        // A miss: a dull, falling buzz.
-        Synth s(0.34, 12);
-        s.buzz(0, 110, 78, 0.32, 0.8, 520);
-        s.noise(0, 0.06, 0.3, 400, false, 30);
+        // A miss: a soft "uh-oh", two wooden notes falling a tritone, the second drooping.
+        Synth s(0.55, 12);
+        s.mallet(0, midiHz(64), 0.2, 0.8, 0.0);
+        s.mallet(0.13, midiHz(58), 0.42, 0.9, 0.05);
+        s.noise(0.13, 0.05, 0.12, 600, false, 40);
+        s.fade(0, 0.15);
         s.master(kEffectRms * 0.85, kEffectPeak);
         write(out, "sound_miss.mp3", s, 96);
     }
@@ -158,6 +160,35 @@ void melody(Synth& s, double start, const std::vector<Note>& notes, double gain,
     }
 }
 
+/// The note a third below in G major (a harmony voice under the tune).
+int thirdBelow(int midi) {
+    static const int scale[7] = {0, 2, 4, 5, 7, 9, 11};  // G A B C D E F#, from G
+    const int fromG = midi - 55;
+    const int octave = fromG >= 0 ? fromG / 12 : (fromG - 11) / 12;
+    const int within = fromG - 12 * octave;
+    int step = 0;
+    for (int i = 0; i < 7; ++i)
+        if (scale[i] <= within) step = i;
+    const int down = step - 2;
+    return 55 + 12 * octave + (down >= 0 ? scale[down] : scale[down + 7] - 12);
+}
+
+/// A second voice a third under the tune, softer, on the beat of every note.
+void harmony(Synth& s, double start, const std::vector<Note>& notes, double gain) {
+    std::vector<Note> under;
+    for (const Note& n : notes) under.push_back({n.beats, n.midi > 0 ? thirdBelow(n.midi) : 0});
+    melody(s, start, under, gain, false);
+}
+
+/// Chimes an octave over the long notes of the tune: a sparkle on top.
+void sparkle(Synth& s, double start, const std::vector<Note>& notes, double gain) {
+    double t = start;
+    for (const Note& n : notes) {
+        if (n.midi > 0 && n.beats >= 1) s.chime(t, midiHz(n.midi + 12), 1.2, gain);
+        t += n.beats * kBeat;
+    }
+}
+
 void accompany(Synth& s, double start, const std::vector<Chord>& chords, bool drums, bool arpeggio) {
     for (std::size_t b = 0; b < chords.size(); ++b) {
         const double t = start + b * kBar;
@@ -180,6 +211,8 @@ void accompany(Synth& s, double start, const std::vector<Chord>& chords, bool dr
             s.woodblock(t + kBeat, 880, 0.25);
             s.woodblock(t + 3 * kBeat, 880, 0.25);
             for (int i = 0; i < 8; ++i) s.shaker(t + i * kBeat / 2, i % 2 ? 0.05 : 0.08);
+            // Hi-hats on the off-beats, an open one before the bar turns: the tune's air.
+            for (int i = 0; i < 8; ++i) s.hat(t + i * kBeat / 2, i % 2 ? 0.4 : 0.22, i == 7 ? 18 : 60);
         }
     }
 }
@@ -198,13 +231,17 @@ void makeTune(Output& out) {
     t += 8 * kBar;
     accompany(s, t, kBridgeChords, true, true);
     melody(s, t, kBridge, 0.4, false);
+    sparkle(s, t, kBridge, 0.1);
     t += 8 * kBar;
     accompany(s, t, kThemeChords, true, true);
     melody(s, t, kTheme, 0.38, false);
+    harmony(s, t, kTheme, 0.2);
     melody(s, t + kBeat / 2, kTheme, 0.14, true);
+    sparkle(s, t, kTheme, 0.1);
     t += 8 * kBar;
     accompany(s, t, {C, D, Bm, Em, C, D}, true, true);
     melody(s, t, std::vector<Note>(kBridge.begin(), kBridge.begin() + 27), 0.4, false);
+    harmony(s, t, std::vector<Note>(kBridge.begin(), kBridge.begin() + 27), 0.18);
     t += 6 * kBar;
     // The cadence: D then a long G chord that rings out.
     accompany(s, t, {D}, true, true);

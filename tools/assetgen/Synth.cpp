@@ -114,7 +114,7 @@ void Synth::pad(double at, const std::vector<double>& hz, double length, double 
     std::vector<double> phases(hz.size() * 2, 0.0);
     for (double& p : phases) p = rng_.real(0, 1);
     double lp = 0;
-    const double k = onePole(900);
+    const double k = onePole(1600);
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
         double v = 0;
@@ -159,6 +159,38 @@ void Synth::bell(double at, double hz, double length, double gain) {
         double v = 0;
         for (int p = 0; p < 4; ++p) v += amps[p] * std::exp(-t * decays[p]) * sine(hz * ratios[p] * t);
         add(start + i, v * gain * ar(t, length, 0.003, 0.03));
+    }
+}
+
+void Synth::chime(double at, double hz, double ring, double gain) {
+    const std::size_t start = index(at), n = static_cast<std::size_t>(ring * kRate);
+    // ln(1000) / ring: the fundamental is 60 dB down when the buffer of the note ends.
+    const double base = 6.907755 / ring;
+    const double ratios[5] = {1, 2.76, 5.40, 8.93, 3.0};
+    const double amps[5] = {1, 0.5, 0.25, 0.12, 0.2};
+    const double decays[5] = {1, 1.6, 2.4, 3.4, 1.3};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = 0;
+        for (int p = 0; p < 5; ++p) {
+            if (hz * ratios[p] > 18000) continue;
+            v += amps[p] * std::exp(-t * base * decays[p]) * sine(hz * ratios[p] * t);
+        }
+        add(start + i, v * gain * ar(t, ring, 0.0015, 0.01));
+    }
+}
+
+void Synth::mallet(double at, double hz, double length, double gain, double droop) {
+    const std::size_t start = index(at), n = static_cast<std::size_t>(length * kRate);
+    double phase = 0, knock = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = hz * (1 - droop * (1 - std::exp(-t * 6)));
+        phase += f / kRate;
+        knock += 3.9 * f / kRate;
+        const double body = sine(phase) + 0.3 * sine(2 * phase) * std::exp(-t * 14);
+        const double v = body * std::exp(-t * 5.5) + 0.35 * sine(knock) * std::exp(-t * 45);
+        add(start + i, v * gain * ar(t, length, 0.002, length * 0.3));
     }
 }
 
@@ -214,6 +246,20 @@ void Synth::shaker(double at, double gain) {
 void Synth::woodblock(double at, double hz, double gain) {
     sweep(at, hz, hz * 0.96, 0.06, gain, 60);
     sweep(at, hz * 2.7, hz * 2.6, 0.03, gain * 0.3, 90);
+}
+
+void Synth::hat(double at, double gain, double decay) {
+    const std::size_t start = index(at), n = static_cast<std::size_t>(0.09 * kRate);
+    const double k = onePole(7000);
+    double lp1 = 0, lp2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double x = rng_.real(-1, 1);
+        lp1 += k * (x - lp1);
+        const double h1 = x - lp1;
+        lp2 += k * (h1 - lp2);
+        add(start + i, (h1 - lp2) * gain * std::exp(-t * decay) * ar(t, 0.09, 0.0005, 0.01));
+    }
 }
 
 void Synth::fade(double in, double out) {

@@ -31,6 +31,11 @@ public:
     void brass(double at, double hz, double length, double gain, double vibrato = 0);
     /// A bell: sine partials that ring out.
     void bell(double at, double hz, double length, double gain);
+    /// A struck chime: inharmonic sine partials, each dying away on its own (the high ones
+    /// sooner), with `ring` seconds for the fundamental to fall by 60 dB.
+    void chime(double at, double hz, double ring, double gain);
+    /// A soft mallet on wood: a round tone with a knock on top that droops a little in pitch.
+    void mallet(double at, double hz, double length, double gain, double droop);
     /// A sine whose pitch glides exponentially from hz0 to hz1.
     void sweep(double at, double hz0, double hz1, double length, double gain, double decay);
     /// A burst of noise through a one-pole low-pass (cutoff in Hz) or high-pass.
@@ -42,6 +47,8 @@ public:
     void kick(double at, double gain);
     void shaker(double at, double gain);
     void woodblock(double at, double hz, double gain);
+    /// A closed hi-hat: a tick of noise above 7 kHz, the tune's air.
+    void hat(double at, double gain, double decay = 60);
 
     /// Fades in over `in` seconds and out over the last `out` seconds.
     void fade(double in, double out);

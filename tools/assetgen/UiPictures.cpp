@@ -234,17 +234,68 @@ void makeHudPictures(Output& out) {
         cairo_pattern_destroy(p);
         cairo_restore(cr);
     });
-    picture(out, "line.png", 16, 220, {1.25, 1.25}, kHud, [](cairo_t* cr, double w, double h) {
-        // A falling streak of light: bright head at the bottom, fading tail above.
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.9, 0.4, 0);
-        cairo_pattern_add_color_stop_rgba(p, 0.85, 1, 0.95, 0.6, 0.7);
-        cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 1);
-        roundedRectPath(cr, w * 0.3, 0, w * 0.4, h, w * 0.2);
+    picture(out, "line.png", 56, 320, {1.25, 1.25}, kHud, [](cairo_t* cr, double w, double h) {
+        // A falling streak of light, wide and bright enough to read over any path: a golden
+        // glow with a white core, the bright head at the bottom and the tail fading above.
+        const struct {
+            double width;
+            Rgb colour;
+            double alpha;
+        } layers[3] = {{1.0, hex(0xffc83a), 0.45}, {0.5, hex(0xffe88a), 0.8}, {0.2, kWhite, 1.0}};
+        for (const auto& layer : layers) {
+            const double lw = w * layer.width;
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+            const Rgb c = layer.colour;
+            cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0);
+            cairo_pattern_add_color_stop_rgba(p, 0.6, c.r, c.g, c.b, layer.alpha * 0.6);
+            cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, layer.alpha);
+            roundedRectPath(cr, (w - lw) / 2, 0, lw, h - 4, lw / 2);
+            cairo_set_source(cr, p);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+        }
+        glow(cr, w / 2, h - w / 2, w / 2, kWhite, 1.0);
+        starPath(cr, w / 2, h - w / 2, w * 0.42, w * 0.1, 4, 0);
+        flat(cr, kWhite, 0.95);
+    });
+    picture(out, "shield.png", 200, 236, {1, 1}, kHud, [](cairo_t* cr, double w, double h) {
+        // The ultimate's shield round the girl: a golden bubble, clear in the middle so that
+        // she shows through, with a bright rim and sparkles.
+        const double cx = w / 2, cy = h / 2, rx = w / 2 - 8, ry = h / 2 - 8;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.95, 0.6, 0.05);
+        cairo_pattern_add_color_stop_rgba(p, 0.7, 1, 0.88, 0.4, 0.18);
+        cairo_pattern_add_color_stop_rgba(p, 0.93, 1, 0.85, 0.3, 0.55);
+        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.8, 0.25, 0);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
-        glow(cr, w / 2, h - w / 2, w / 2, kWhite, 0.9);
+        cairo_restore(cr);
+        ellipsePath(cr, cx, cy, rx - 4, ry - 4);
+        setColor(cr, hex(0xfff2b0), 0.9);
+        cairo_set_line_width(cr, 5);
+        cairo_stroke(cr);
+        ellipsePath(cr, cx, cy, rx - 4, ry - 4);
+        setColor(cr, kWhite, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        // A gleam on the upper left, and sparkles round the rim.
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, rx * 0.8, kPi * 1.1, kPi * 1.4);
+        setColor(cr, kWhite, 0.7);
+        cairo_set_line_width(cr, 6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        const double sparkles[5] = {0.15, 0.4, 0.62, 0.85, 1.3};
+        for (double t : sparkles) {
+            const double a = 2 * kPi * t;
+            starPath(cr, cx + std::cos(a) * (rx - 4), cy + std::sin(a) * (ry - 4), 11, 3, 4, 0);
+            flat(cr, kWhite, 0.95);
+        }
     });
     picture(out, "bomb.png", 40, 56, {1, 1}, kHud, [](cairo_t* cr, double w, double h) {
         // Flying upwards: the ball leads, its fizzing fuse trails below.
@@ -327,16 +378,59 @@ void makeButtons(Output& out) {
         });
     };
     pill("start_btn.png", 260, 100, {1, 1}, "START", hex(0xd9362c));
-    pill("easymode.png", 240, 80, {1, 1}, "EASY", hex(0x4caf3e));
-    pill("mediummode.png", 240, 80, {1, 1}, "MEDIUM", hex(0xf08a1a));
-    pill("hardmode.png", 240, 80, {1, 1}, "HARD", hex(0xb8283a));
-    pill("exit_btn.png", 120, 60, {1.5, 1.3}, "BACK", hex(0xd9362c));
-    pill("yes_btn.png", 60, 40, {2.0, 1.8}, "YES", hex(0x4caf3e));
-    pill("no_btn.png", 60, 40, {2.0, 1.8}, "NO", hex(0xb8283a));
-    picture(out, "rate_btn.png", 90, 22, {1.8, 1.5}, kButtons, [&](cairo_t* cr, double w, double h) {
-        pillFace(cr, 0, 0, w, h, hex(0xf0a81a));
-        buttonWords(cr, font, "RATE US", w / 2 + 8, h * 0.46, h * 0.62, w * 0.6);
-        starPath(cr, 22, h * 0.46, h * 0.32, h * 0.14, 5);
+    // The mode pills keep to the top of their pictures: the row of three stands clear of the
+    // small buttons under it.
+    auto modePill = [&](const std::string& file, const std::string& text, Rgb base) {
+        picture(out, file, 240, 80, {1, 1}, kButtons, [&](cairo_t* cr, double w, double) {
+            const double ph = 66;
+            pillFace(cr, 0, 0, w, ph, base);
+            buttonWords(cr, font, text, w / 2, ph * 0.45, ph * 0.52, w * 0.78);
+        });
+    };
+    modePill("easymode.png", "EASY", hex(0x4caf3e));
+    modePill("mediummode.png", "MEDIUM", hex(0xf08a1a));
+    modePill("hardmode.png", "HARD", hex(0xb8283a));
+    // The help page's BACK sits on the bottom edge, a little of it below: the pill keeps to the
+    // upper part of its picture so that all of it shows.
+    picture(out, "exit_btn.png", 120, 76, {1.5, 1.3}, kButtons, [&](cairo_t* cr, double w, double) {
+        const double ph = 60;
+        pillFace(cr, 0, 0, w, ph, hex(0xd9362c));
+        buttonWords(cr, font, "BACK", w / 2, ph * 0.45, ph * 0.52, w * 0.78);
+    });
+    // Yes closes the info board and takes the video offer: a tick reads right on both; no is a
+    // cross.
+    auto iconPill = [&](const std::string& file, Rgb base, bool tick) {
+        picture(out, file, 60, 40, {2.0, 1.8}, kButtons, [&](cairo_t* cr, double w, double h) {
+            pillFace(cr, 0, 0, w, h, base);
+            const double cx = w / 2, cy = h * 0.45, r = h * 0.26;
+            if (tick) {
+                cairo_move_to(cr, cx - r * 1.05, cy + r * 0.05);
+                cairo_line_to(cr, cx - r * 0.3, cy + r * 0.75);
+                cairo_line_to(cr, cx + r * 1.1, cy - r * 0.7);
+            } else {
+                cairo_move_to(cr, cx - r * 0.75, cy - r * 0.75);
+                cairo_line_to(cr, cx + r * 0.75, cy + r * 0.75);
+                cairo_move_to(cr, cx + r * 0.75, cy - r * 0.75);
+                cairo_line_to(cr, cx - r * 0.75, cy + r * 0.75);
+            }
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            setColor(cr, kInk);
+            cairo_set_line_width(cr, 7.5);
+            cairo_stroke_preserve(cr);
+            setColor(cr, kCream);
+            cairo_set_line_width(cr, 4);
+            cairo_stroke(cr);
+        });
+    };
+    iconPill("yes_btn.png", hex(0x4caf3e), true);
+    iconPill("no_btn.png", hex(0xb8283a), false);
+    // Under the retry button: the pill keeps to the lower part of its picture, clear of it.
+    picture(out, "rate_btn.png", 90, 30, {1.8, 1.5}, kButtons, [&](cairo_t* cr, double w, double) {
+        const double top = 8, h = 22;
+        pillFace(cr, 0, top, w, h, hex(0xf0a81a));
+        buttonWords(cr, font, "RATE US", w / 2 + 8, top + h * 0.46, h * 0.62, w * 0.6);
+        starPath(cr, 22, top + h * 0.46, h * 0.32, h * 0.14, 5);
         part(cr, hex(0xfff2a0), 1.6);
     });
 

@@ -5,7 +5,7 @@
 namespace engine {
 
 void NullHost::messageBox(const std::string& text, const std::string& title) {
-    Log::write(LogPriority::Info, "Host", "message box \"" + title + "\": " + text);
+    Log::write(LogPriority::Warn, "Host", "message box \"" + title + "\": " + text);
 }
 
 bool NullHost::openURL(const std::string& url) {

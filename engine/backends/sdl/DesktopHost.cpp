@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FramePacer.h"
@@ -61,6 +62,8 @@ struct DesktopHost::Impl {
     bool quit = false;
     bool background = false;
     bool fullscreen = false;
+    /// Where the window was before full screen, to put it back.
+    SDL_Rect windowed{0, 0, 0, 0};
 
     AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
     /// The renderer the runtime draws with.
@@ -84,6 +87,7 @@ struct DesktopHost::Impl {
     void close();
     void handleEvent(const SDL_Event& e);
     void toggleFullscreen();
+    bool setFullscreen(bool on);
     void enterBackground();
     void enterForeground();
 };
@@ -98,6 +102,9 @@ DesktopHost::~DesktopHost() {
     if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
     rt.setAudio(nullptr);
     rt.setHost(nullptr);
+    // The view outlives the host: it goes back to the exact fit it had before the window.
+    if (impl_->window)
+        if (View* view = rt.view()) view->setKeepAspect(false);
     impl_->close();
 }
 
@@ -146,8 +153,11 @@ bool DesktopHost::Impl::openOffscreen() {
         options.windowHeight > 0 ? options.windowHeight : static_cast<int>(std::lround(design.height));
     renderer = SdlRenderer::createOffscreen(w, h);
     if (!renderer) return false;
-    if (View* view = Runtime::instance().view())
+    // Off screen, the picture is the design area stretched exactly over the size asked for.
+    if (View* view = Runtime::instance().view()) {
+        view->setKeepAspect(false);
         view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    }
     return true;
 }
 
@@ -189,20 +199,23 @@ bool DesktopHost::Impl::openWindow() {
         w = static_cast<int>(std::lround(h * design.width / design.height));
     }
     const std::string title = rt.view() ? rt.view()->name() : std::string("redhood");
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         Log::error(kTag, "cannot open a window: %s", SDL_GetError());
         return false;
     }
-    fullscreen = options.fullscreen;
+    // Full screen from the start is entered as F11 would, so leaving it gives this window back.
+    if (options.fullscreen) setFullscreen(true);
     SDL_Renderer* r = createRenderer();
     if (!r) {
         Log::error(kTag, "cannot draw in the window: %s", SDL_GetError());
         return false;
     }
     renderer = std::make_unique<SdlRenderer>(r);
+    // A window of any shape (resized, or full screen on a landscape display) shows the whole
+    // design area undistorted, with bars outside it.
+    if (View* view = rt.view()) view->setKeepAspect(true);
     updateFrameSize();
     return true;
 }
@@ -321,12 +334,20 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
                     m.updateFrameSize();
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
                     enterBackground();
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                     enterForeground();
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (m.background || m.options.ignoreFocus) return;
+                    m.input.cancelAll();
+                    if (host.onFocusLost) host.onFocusLost();
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // A window given back its focus is no longer minimised, whatever was missed.
+                    enterForeground();
+                    if (!m.options.ignoreFocus && host.onFocusGained) host.onFocusGained();
                     return;
                 case SDL_WINDOWEVENT_CLOSE:
                     m.quit = true;
@@ -344,14 +365,40 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
 }
 
 void DesktopHost::Impl::toggleFullscreen() {
-    Impl& m = *this;
-    if (!m.window) return;
-    m.fullscreen = !m.fullscreen;
-    if (SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::warn(kTag, "cannot switch full screen: %s", SDL_GetError());
-        m.fullscreen = !m.fullscreen;
+    if (!window) return;
+    if (!setFullscreen(!fullscreen)) Log::warn(kTag, "cannot switch full screen: %s", SDL_GetError());
+    updateFrameSize();
+    Runtime::instance().requestRedraw();  // the bars and the picture move
+}
+
+bool DesktopHost::Impl::setFullscreen(bool on) {
+    if (on == fullscreen) return true;
+    if (on) {
+        // The window itself is first made borderless and as large as its display: without a
+        // window manager to honour the full-screen request, SDL would take the window for the
+        // display's size and draw into it cropped.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) return false;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+            SDL_SetWindowPosition(window, windowed.x, windowed.y);
+            return false;
+        }
+        fullscreen = true;
+        return true;
     }
-    m.updateFrameSize();
+    if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    fullscreen = false;
+    return true;
 }
 
 void DesktopHost::Impl::enterBackground() {
@@ -379,6 +426,14 @@ void DesktopHost::quit() {
     impl_->quit = true;
 }
 
+void DesktopHost::toggleFullscreen() {
+    impl_->toggleFullscreen();
+}
+
+bool DesktopHost::isFullscreen() const {
+    return impl_->fullscreen;
+}
+
 bool DesktopHost::screenshot(const std::string& path) {
     Impl& m = *impl_;
     if (!m.renderer) {
@@ -403,7 +458,7 @@ AudioEngine* DesktopHost::audio() const {
 
 void DesktopHost::messageBox(const std::string& text, const std::string& title) {
     Impl& m = *impl_;
-    Log::write(LogPriority::Info, kTag, "message box \"" + title + "\": " + text);
+    Log::write(LogPriority::Warn, kTag, "message box \"" + title + "\": " + text);
     // Shown inside the game, never as a modal box: that would stop the frame loop (and a
     // script, and the signals that end the game) until someone closed it.
     if (m.window) Runtime::instance().showNotice(title, text);

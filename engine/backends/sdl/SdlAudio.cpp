@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -14,18 +19,67 @@ namespace {
 constexpr const char* kTag = "audio";
 constexpr int kChannels = 32;
 
+bool hasAlsaPlayback() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+    }
+    return false;
+}
+
+bool hasSoundServerSocket() {
+    return std::getenv("XDG_RUNTIME_DIR") || std::getenv("PULSE_SERVER") || std::getenv("PIPEWIRE_REMOTE");
+}
+
+/// SDL's drivers in its own order, less those that would only print their failure on the
+/// terminal: ALSA (and sndio) without a playback device (nine lines of "ALSA lib ..."), the sound servers
+/// without a socket to reach, JACK unasked, and the ones that play nowhere.
+std::vector<std::string> quietDrivers() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name == "disk" || name == "dummy" || name == "jack") continue;
+        if (name == "alsa" && !hasAlsaPlayback()) continue;
+        // sndio without its server goes straight to ALSA's devices.
+        if (name == "sndio" && !hasAlsaPlayback() && !std::getenv("AUDIODEVICE") &&
+            !std::filesystem::exists("/tmp/sndio", ec))
+            continue;
+        if ((name == "pulseaudio" || name == "pipewire") && !hasSoundServerSocket()) continue;
+        out.push_back(name);
+    }
+    return out;
+}
+
+/// Opens the mixer on one driver (null: SDL's choice, or the one SDL_AUDIODRIVER names).
+bool openOn(const std::string* driver) {
+    if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver->c_str());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::warn(kTag, "no audio: %s", SDL_GetError());
-        return nullptr;
+    bool opened = false;
+    std::string reason = "no audio output found";
+    if (SDL_getenv("SDL_AUDIODRIVER")) {
+        opened = openOn(nullptr);
+        if (!opened)
+            reason = std::string("no audio on ") + SDL_getenv("SDL_AUDIODRIVER") + ": " + SDL_GetError();
+    } else {
+        for (const std::string& driver : quietDrivers())
+            if ((opened = openOn(&driver))) break;
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::warn(kTag, "no audio device: %s", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!opened) {
+        // One line, whatever was tried.
+        Log::warn(kTag, "no sound device: playing silent (%s)", reason.c_str());
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);

@@ -16,6 +16,9 @@ namespace engine::sdl {
 namespace {
 
 constexpr const char* kTag = "render";
+// Beside (or above and below) the design area in a window of another shape: the forest's
+// darkest edge, so the bars read as a frame rather than as part of the picture.
+constexpr SDL_Color kBars{13, 20, 16, 255};
 
 SDL_BlendMode sdlBlend(BlendMode m) {
     return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -266,17 +269,36 @@ std::pair<int, int> SdlRenderer::outputSize() const {
 
 void SdlRenderer::beginFrame(Color4B clear) {
     const Size design = Runtime::instance().getDesignSize();
-    const auto [w, h] = outputSize();
+    const auto [fullW, fullH] = outputSize();
+    // The design area's place: the whole output, or (keeping its aspect) a centred rectangle
+    // with dark bars beside or above it.
+    const View* view = Runtime::instance().view();
+    const Rect area = view ? view->designArea({static_cast<float>(fullW), static_cast<float>(fullH)})
+                           : Rect(0, 0, static_cast<float>(fullW), static_cast<float>(fullH));
+    const SDL_Rect viewport{static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                            static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    const bool bars = viewport.w != fullW || viewport.h != fullH;
+    const int w = viewport.w, h = viewport.h;
     outputWidth_ = w;
     outputHeight_ = h;
     if (scaledCopies_) scaledCopies_->beginFrame(w, h);
-    // Exact fit: each axis scaled on its own, so the whole design area fills the output.
+    // Exact fit over the area: each axis scaled on its own (the same scale when it keeps the
+    // design aspect).
     scaleX_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
     scaleY_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
     designHeight_ = design.height;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetViewport(renderer_, &viewport);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderFillRect(renderer_, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer_);
+    }
     calls_ = 0;
 }
 
@@ -361,10 +383,16 @@ bool SdlRenderer::present() {
 
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     const auto [w, h] = outputSize();
-    // Opaque RGB: the picture as the player sees it, whatever the target's alpha holds.
+    // Opaque RGB: the picture as the player sees it (bars and all), whatever the target's
+    // alpha holds. Pixels are read from the viewport, so it is opened up to the whole output.
     SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
-    if (!shot ||
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const bool read = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
+                                                   shot->pitch) == 0;
+    SDL_RenderSetViewport(renderer_, &viewport);
+    if (!read) {
         Log::error(kTag, "cannot read the frame for %s: %s", path.c_str(), SDL_GetError());
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Debug log lines with a priority and a tag: written to stderr and kept in memory (bounded)
-// for tests and dumps.
+// Debug log lines with a priority and a tag: kept in memory (bounded) for tests and dumps, and
+// written to stderr from a chosen priority up.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,9 @@ public:
     static std::uint64_t nextIndex();
     /// Whether lines also go to stderr (default on).
     static void setEcho(bool on);
+    /// The lowest priority that goes to stderr (default: every line). Lines below it are still
+    /// kept in memory.
+    static void setEchoLevel(LogPriority lowest);
     static void clear();
 };
 

@@ -50,6 +50,14 @@ public:
     Size getFrameSize() const { return frame_; }
     /// Window pixel (origin top left, y down) to design units (origin bottom left, y up).
     Vec2 windowToDesign(Vec2 pixel) const;
+    /// Off (the default): the design area is stretched exactly over the whole frame. On (a
+    /// desktop window of any shape): it keeps its aspect, as large as fits, centred, with bars
+    /// outside it; a frame within a pixel of the design aspect is still filled exactly.
+    void setKeepAspect(bool on) { keepAspect_ = on; }
+    bool keepsAspect() const { return keepAspect_; }
+    /// Where the design area lies in a frame of that size (pixels, origin top left, y down):
+    /// x, y of its top-left corner and its width and height, in whole pixels.
+    Rect designArea(Size frame) const;
     static void setContextAttributes(const ContextAttributes& a);
     static ContextAttributes contextAttributes();
 
@@ -58,6 +66,7 @@ private:
     std::string name_;
     Size design_{750, 1134};
     Size frame_{750, 1134};
+    bool keepAspect_ = false;
 };
 
 /// The single runtime. Frame order: queued input and posted call-backs; actions; per-node

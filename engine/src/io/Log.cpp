@@ -17,6 +17,7 @@ struct LogState {
     std::deque<LogLine> lines;
     std::uint64_t next = 0;
     bool echo = true;
+    LogPriority echoFrom = LogPriority::Verbose;
 };
 
 // Never destroyed: destructors of other singletons may still log during static teardown.
@@ -59,7 +60,8 @@ std::string format(const char* fmt, va_list args) {
 void Log::write(LogPriority p, const std::string& tag, const std::string& text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.echo) std::fprintf(stderr, "%s/%s: %s\n", priorityName(p), tag.c_str(), text.c_str());
+    if (s.echo && p >= s.echoFrom)
+        std::fprintf(stderr, "%s/%s: %s\n", priorityName(p), tag.c_str(), text.c_str());
     s.lines.push_back(LogLine{s.next++, p, tag, text});
     if (s.lines.size() > kKeptLines) s.lines.pop_front();
 }
@@ -109,6 +111,12 @@ void Log::setEcho(bool on) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.echo = on;
+}
+
+void Log::setEchoLevel(LogPriority lowest) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.echoFrom = lowest;
 }
 
 void Log::clear() {

@@ -21,6 +21,9 @@ struct DesktopOptions {
     bool fullscreen = false;
     /// Headless: no audio device is opened (the null audio engine records calls instead).
     bool audio = true;
+    /// The window's focus is not reported (onFocusLost / onFocusGained are never called): a
+    /// scripted run stands for the player itself, and scripted windows run side by side.
+    bool ignoreFocus = false;
     /// The window's renderer: "auto" (OpenGL on a GPU, SDL's software renderer when the only
     /// OpenGL draws on the processor), "software" or "gl"; "" reads REDHOOD_RENDERER, else auto.
     std::string renderer;
@@ -49,6 +52,10 @@ public:
     /// Returns the process exit code.
     int run(const std::function<bool(std::uint64_t frame)>& beforeStep);
     void quit();
+    /// Full screen on or off, as F11 does (a window only). Full screen keeps the design
+    /// aspect, with bars outside it; leaving it gives the window its place and size back.
+    void toggleFullscreen();
+    bool isFullscreen() const;
 
     /// Draws the current frame and writes it to a PNG (works headless too).
     bool screenshot(const std::string& path);
@@ -57,9 +64,13 @@ public:
     Renderer* renderer() const;
     AudioEngine* audio() const;
 
-    /// Called when the window is minimised or loses focus / comes back (the app's hooks).
+    /// Called when the window is minimised / comes back (the app's hooks).
     std::function<void()> onEnterBackground;
     std::function<void()> onEnterForeground;
+    /// Called when the window loses the keyboard focus (the player clicked elsewhere) / gets it
+    /// back, while it is not minimised; the loop keeps running.
+    std::function<void()> onFocusLost;
+    std::function<void()> onFocusGained;
 
     // Host
     void messageBox(const std::string& text, const std::string& title) override;

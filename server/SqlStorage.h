@@ -1,0 +1,39 @@
+#pragma once
+// The storage logic both databases share: the same schema, migrations and statements. A
+// database supplies transactions; this class does the rest.
+
+#include <functional>
+
+#include "SqlSession.h"
+#include "Storage.h"
+
+class SqlStorage : public Storage {
+public:
+    bool createPlayer(const PlayerRecord& player) override;
+    std::optional<PlayerRecord> player(const std::string& id) override;
+    std::optional<PlayerRecord> playerByTokenHash(const std::string& hash) override;
+    bool setName(const std::string& id, const std::string& name) override;
+    std::optional<RunRecord> insertRun(const RunRecord& run) override;
+    std::optional<RunRecord> run(const std::string& id) override;
+    std::vector<RunRecord> queuedRuns(std::size_t limit) override;
+    void verifyRun(const std::string& id, const RunOutcome& outcome) override;
+    void refuseRun(const std::string& id, const std::string& reason) override;
+    std::vector<BoardEntry> top(int board, int mode, std::size_t limit) override;
+    std::vector<BoardEntry> around(int board, int mode, const std::string& player,
+                                   std::size_t limit) override;
+    std::vector<int> achievements(const std::string& player) override;
+    void seed(const std::vector<SeedEntry>& entries) override;
+
+protected:
+    /// Runs body in one transaction, committed when it returns, rolled back when it throws.
+    virtual void transaction(const std::function<void(SqlSession&)>& body) = 0;
+    /// The same for statements that only read; a database may run these beside the writes.
+    virtual void read(const std::function<void(SqlSession&)>& body) { transaction(body); }
+    /// Keeps two servers from migrating the same database at once (inside the transaction).
+    virtual void lockForMigration(SqlSession&) {}
+    /// Keeps two transactions from raising one player's bests at once (SQLite's transactions
+    /// already take turns).
+    virtual void lockPlayer(SqlSession&, const std::string&) {}
+    /// Brings the schema up to date; implementations call it once they are open.
+    void migrate();
+};

@@ -1,0 +1,141 @@
+#include "SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <stdexcept>
+
+class SqliteStorage::Session : public SqlSession {
+public:
+    explicit Session(sqlite3* db) : db_(db) {}
+    ~Session() override {
+        for (auto& [sql, statement] : cache_) sqlite3_finalize(statement);
+    }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* st = statement(sql);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int at = static_cast<int>(i + 1);
+            if (const auto* n = std::get_if<std::int64_t>(&params[i]))
+                sqlite3_bind_int64(st, at, *n);
+            else {
+                const std::string& text = std::get<std::string>(params[i]);
+                sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        std::vector<SqlRow> rows;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            SqlRow row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+            }
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) fail(sql);
+        sqlite3_reset(st);
+        return rows;
+    }
+
+    std::int64_t changes() override { return sqlite3_changes64(db_); }
+
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+    }
+
+private:
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*> cache_;
+
+    [[noreturn]] void fail(const std::string& sql) {
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_) +
+                                 " (in: " + sql.substr(0, 60) + ")");
+    }
+
+    sqlite3_stmt* statement(const std::string& sql) {
+        auto found = cache_.find(sql);
+        if (found != cache_.end()) return found->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+            fail(sql);
+        cache_.emplace(sql, st);
+        return st;
+    }
+};
+
+struct SqliteStorage::Reader {
+    sqlite3* db = nullptr;
+    std::unique_ptr<Session> session;
+    ~Reader() {
+        session.reset();
+        sqlite3_close(db);
+    }
+};
+
+SqliteStorage::SqliteStorage(const std::string& file) : file_(file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open the database " + file + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // Statements are prepared once and kept for the connection's life.
+    session_ = std::make_unique<Session>(db_);
+    session_->exec("PRAGMA journal_mode=WAL");
+    // Every acknowledged run is on disk before the answer goes out.
+    session_->exec("PRAGMA synchronous=FULL");
+    migrate();
+}
+
+void SqliteStorage::read(const std::function<void(SqlSession&)>& body) {
+    std::unique_ptr<Reader> reader;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!readers_.empty()) {
+            reader = std::move(readers_.back());
+            readers_.pop_back();
+        }
+    }
+    if (!reader) {
+        reader = std::make_unique<Reader>();
+        if (sqlite3_open_v2(file_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the database " + file_ + " to read");
+        sqlite3_busy_timeout(reader->db, 5000);
+        reader->session = std::make_unique<Session>(reader->db);
+    }
+    Session& session = *reader->session;
+    session.exec("BEGIN");
+    try {
+        body(session);
+        session.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(reader->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(std::move(reader));
+}
+
+SqliteStorage::~SqliteStorage() {
+    readers_.clear();
+    session_.reset();
+    sqlite3_close(db_);
+}
+
+void SqliteStorage::transaction(const std::function<void(SqlSession&)>& body) {
+    std::lock_guard lock(mutex_);
+    Session& session = *session_;
+    session.exec("BEGIN IMMEDIATE");
+    try {
+        body(session);
+        session.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}

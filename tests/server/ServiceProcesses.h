@@ -1,0 +1,157 @@
+#pragma once
+// The real redhood-services and redhood binaries as child processes for the end-to-end tests,
+// and a throw-away PostgreSQL cluster in a temporary folder on a loopback port.
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace servertest {
+
+/// A free TCP port on 127.0.0.1 (free when asked; nothing holds it after).
+inline int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+/// Runs a command line through the shell; its exit status.
+inline int shell(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
+}
+
+/// redhood-services on 127.0.0.1, stopped (SIGTERM) when it goes out of scope.
+class ServicesProcess {
+public:
+    ServicesProcess(const std::filesystem::path& dataDir, const std::string& db, int port, int workers = 2) {
+        std::vector<std::string> args = {REDHOOD_SERVICES_BINARY,
+                                         "--listen",
+                                         "127.0.0.1:" + std::to_string(port),
+                                         "--data-dir",
+                                         dataDir.string(),
+                                         "--workers",
+                                         std::to_string(workers),
+                                         "--rate-limit",
+                                         "100000"};
+        if (!db.empty()) args.insert(args.end(), {"--db", db});
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // The first line says where it listens, once it does.
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        ready_ = line.find("listening on") != std::string::npos;
+        port_ = port;
+    }
+    ~ServicesProcess() { stop(SIGTERM); }
+
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    /// Sends sig and waits for the process to end.
+    void stop(int sig) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, sig);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    bool ready_ = false;
+};
+
+/// A PostgreSQL cluster made for one test and removed after it; empty url() when PostgreSQL is
+/// not installed (why() says so) or the cluster could not be made.
+class PostgresCluster {
+public:
+    PostgresCluster() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
+            if (fs::exists(e.path() / "bin" / "initdb")) bin_ = (e.path() / "bin").string();
+        if (bin_.empty()) {
+            why_ = "PostgreSQL is not installed (scripts/deps installs it)";
+            return;
+        }
+        char pattern[] = "/tmp/redhood-pg-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        dir_ = pattern;
+        port_ = freePort();
+        // The server refuses to run as root: as root, the cluster runs as the postgres user.
+        asUser_ = ::getuid() == 0 ? "runuser -u postgres -- " : "";
+        if (::getuid() == 0 && shell("chown postgres '" + dir_ + "'") != 0) return;
+        const std::string data = dir_ + "/data";
+        if (shell(asUser_ + "'" + bin_ + "/initdb' -D '" + data + "' -U postgres --auth=trust -E UTF8 >'" +
+                  dir_ + "/initdb.log' 2>&1") != 0) {
+            why_ = "initdb failed (" + dir_ + "/initdb.log)";
+            return;
+        }
+        if (shell(asUser_ + "'" + bin_ + "/pg_ctl' -D '" + data + "' -w -l '" + dir_ +
+                  "/server.log' -o \"-p " + std::to_string(port_) + " -k '" + dir_ +
+                  "' -c listen_addresses=127.0.0.1 -c fsync=on\" start >/dev/null") != 0) {
+            why_ = "the PostgreSQL server did not start (" + dir_ + "/server.log)";
+            return;
+        }
+        started_ = true;
+        if (shell("'" + bin_ + "/createdb' -h 127.0.0.1 -p " + std::to_string(port_) +
+                  " -U postgres redhood") != 0) {
+            why_ = "createdb failed";
+            return;
+        }
+        url_ = "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/redhood";
+    }
+    ~PostgresCluster() {
+        if (started_)
+            shell(asUser_ + "'" + bin_ + "/pg_ctl' -D '" + dir_ + "/data' -m immediate stop >/dev/null 2>&1");
+        if (!dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
+    }
+    const std::string& url() const { return url_; }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string bin_, dir_, asUser_, url_, why_;
+    int port_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace servertest

@@ -1,0 +1,213 @@
+// The real server and the real game over loopback, on SQLite and on a PostgreSQL cluster made
+// for the test: whole autoplay games from two players land on one board in order; forged,
+// altered and other-version runs are refused and change nothing; a game played while the
+// server is down keeps its run in the outbox and sends it once the server is back; a server
+// killed during a load of submissions loses no run it acknowledged.
+
+#include <gtest/gtest.h>
+
+#include <engine/Settings.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "ServerFixture.h"
+#include "ServiceProcesses.h"
+
+using namespace servertest;
+
+namespace {
+
+Answer request(int port, const std::string& method, const std::string& path, const std::string& body = "",
+               const std::string& token = "") {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30, 0);
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    auto res =
+        method == "GET" ? client.Get(path, headers) : client.Post(path, headers, body, "application/json");
+    if (!res) return {};
+    return {res->status, json::parse(res->body, nullptr, false)};
+}
+
+/// The board's entries once it has at least count of them (waiting up to 60 s for replays).
+json boardOnce(int port, const std::string& path, std::size_t count) {
+    json entries = json::array();
+    for (int i = 0; i < 600; ++i) {
+        const Answer a = request(port, "GET", path);
+        if (a.status == 200 && a.body["entries"].size() >= count) return a.body["entries"];
+        if (a.status == 200) entries = a.body["entries"];
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return entries;
+}
+
+/// A whole autoplay game with the server on; its final dump.
+json playGame(const fs::path& data, const std::string& mode, int seed, const std::string& url) {
+    const fs::path out = data.string() + ".dump";
+    const int rc = shell(std::string("'") + REDHOOD_BINARY + "' --headless --autoplay --mode " + mode +
+                         " --seed " + std::to_string(seed) + " --data-dir '" + data.string() +
+                         "' --services " + url + " > '" + out.string() + "' 2>/dev/null");
+    if (rc != 0) return {};
+    std::string last;
+    std::istringstream lines(slurp(out));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) last = line;
+    return json::parse(last, nullptr, false);
+}
+
+std::size_t outboxSize(const fs::path& data) {
+    engine::Settings store;
+    store.open((data / "settings.db").string());
+    return store.keysWithPrefix("SERVICES OUTBOX ").size();
+}
+
+class ServicesEndToEndTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        dir_ = scratchDir("e2e-" + GetParam());
+        if (GetParam() == "postgresql") {
+            cluster_ = std::make_unique<PostgresCluster>();
+            if (cluster_->url().empty()) {
+                if (!cluster_->why().empty() && cluster_->why().find("not installed") != std::string::npos)
+                    GTEST_SKIP() << cluster_->why();
+                FAIL() << "no PostgreSQL cluster: " << cluster_->why();
+            }
+            db_ = cluster_->url();
+        }
+    }
+    std::unique_ptr<ServicesProcess> startServer(int port = 0) {
+        auto server = std::make_unique<ServicesProcess>(dir_ / "server", db_, port ? port : freePort());
+        EXPECT_TRUE(server->ready());
+        return server;
+    }
+
+    fs::path dir_;
+    std::string db_;
+    std::unique_ptr<PostgresCluster> cluster_;
+};
+
+}  // namespace
+
+TEST_P(ServicesEndToEndTest, TwoPlayersGamesLandOnOneBoardInOrderAndBadRunsChangeNothing) {
+    auto server = startServer();
+    const json a = playGame(dir_ / "player-a", "hard", 21, server->url());
+    const json b = playGame(dir_ / "player-b", "hard", 22, server->url());
+    ASSERT_TRUE(a.is_object() && b.is_object());
+    const int scoreA = a["data"]["totalScore"], scoreB = b["data"]["totalScore"];
+    ASSERT_NE(scoreA, scoreB);
+    EXPECT_EQ(outboxSize(dir_ / "player-a"), 0u);
+
+    const json board = boardOnce(server->port(), "/v1/leaderboards/0?mode=hard", 2);
+    ASSERT_EQ(board.size(), 2u) << board.dump();
+    EXPECT_EQ(board[0]["value"], std::max(scoreA, scoreB));
+    EXPECT_EQ(board[1]["value"], std::min(scoreA, scoreB));
+    EXPECT_EQ(board[0]["rank"], 1);
+    EXPECT_NE(board[0]["player"], board[1]["player"]);
+    const json perfect = boardOnce(server->port(), "/v1/leaderboards/1?mode=all", 2);
+    EXPECT_EQ(perfect[0]["value"],
+              std::max(a["data"]["Perfect"].get<int>(), b["data"]["Perfect"].get<int>()));
+
+    // Someone sends runs of their own: a forged score, edited inputs, another version.
+    const Answer cheat = request(server->port(), "POST", "/v1/players");
+    const std::string token = cheat.body["token"];
+    RecordedRun run = recordRun(dir_, "hard", 23, "cheat");
+    json forged = run.body, altered = run.body, other = run.body;
+    forged["run"] = "forged";
+    forged["claimed"]["score"] = 99999;
+    altered["run"] = "altered";
+    // Every other touch after the first twenty taken out.
+    std::istringstream lines(altered["inputs"].get<std::string>());
+    std::string inputs;
+    int downs = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("down ", 0) != 0 || ++downs < 20 || downs % 2) inputs += line + "\n";
+    altered["inputs"] = inputs;
+    other["run"] = "other";
+    other["version"] = "0.0.1";
+    for (const json* r : {&forged, &altered, &other}) {
+        const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", r->dump(), token);
+        EXPECT_EQ(sent.body["status"], "refused") << sent.body.dump();
+        EXPECT_FALSE(sent.body["reason"].get<std::string>().empty());
+    }
+    EXPECT_EQ(request(server->port(), "GET", "/v1/runs/forged").body["reason"],
+              "score 99999 claimed, " + std::to_string(run.finalDump["data"]["totalScore"].get<int>()) +
+                  " replayed");
+    EXPECT_EQ(request(server->port(), "GET", "/v1/runs/other").body["reason"], "game version differs");
+    EXPECT_EQ(request(server->port(), "GET", "/v1/leaderboards/0?mode=hard").body["entries"], board);
+}
+
+TEST_P(ServicesEndToEndTest, AGamePlayedWhileTheServerIsDownSendsItsRunWhenItIsBack) {
+    const int port = freePort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const json played = playGame(dir_ / "offline", "easy", 31, url);
+    ASSERT_TRUE(played.is_object());
+    ASSERT_EQ(outboxSize(dir_ / "offline"), 1u);
+
+    auto server = startServer(port);
+    // The next start of the game sends what its outbox holds.
+    ASSERT_EQ(shell(std::string("printf 'frames 2\\n' | '") + REDHOOD_BINARY +
+                    "' --headless --script - --data-dir '" + (dir_ / "offline").string() + "' --services " +
+                    url + " >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(outboxSize(dir_ / "offline"), 0u);
+    const json board = boardOnce(port, "/v1/leaderboards/0?mode=easy", 1);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0]["value"], played["data"]["totalScore"]);
+}
+
+TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
+    const RecordedRun run = recordRun(dir_, "easy", 41, "load");
+    ASSERT_TRUE(run.body.is_object());
+    const int port = freePort();
+    auto server = startServer(port);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 8; ++i) tokens.push_back(request(port, "POST", "/v1/players").body["token"]);
+
+    std::mutex mutex;
+    std::vector<std::string> acknowledged;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c)
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 200 && !stop; ++i) {
+                json body = run.body;
+                body["run"] = "load-" + std::to_string(c) + "-" + std::to_string(i);
+                const Answer a =
+                    request(port, "POST", "/v1/runs", body.dump(), tokens[static_cast<std::size_t>(c)]);
+                if (a.status == 200 || a.status == 202) {
+                    std::lock_guard lock(mutex);
+                    acknowledged.push_back(body["run"]);
+                }
+            }
+        });
+    // Let the load run, then kill the server in the middle of it.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (acknowledged.size() >= 40) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server->stop(SIGKILL);
+    stop = true;
+    for (std::thread& t : clients) t.join();
+    ASSERT_GE(acknowledged.size(), 40u);
+
+    server = startServer(port);
+    for (const std::string& id : acknowledged) {
+        const Answer a = request(port, "GET", "/v1/runs/" + id);
+        ASSERT_EQ(a.status, 200) << id << " was acknowledged and is gone";
+    }
+    // Every one of them is replayed after the restart.
+    for (int i = 0; i < 600; ++i) {
+        const Answer last = request(port, "GET", "/v1/runs/" + acknowledged.back());
+        if (last.body["status"] != "queued") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.front()).body["status"], "verified");
+    EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.back()).body["status"], "verified");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
