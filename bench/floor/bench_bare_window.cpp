@@ -1,7 +1,7 @@
 // The floor under the game's start-up: a bare SDL program that opens a window the size of the
-// game's, makes a software renderer (no OpenGL loaded, as the game on a machine without a GPU), clears and
-// presents once, and says how long after process start that was. It links SDL alone, so what the game takes
-// beyond this is its own (its other libraries, its pictures and sounds, its scene).
+// game's, makes a software renderer (no OpenGL loaded, as the game on a machine without a GPU),
+// clears and presents once, and says how long after process start that was. It links SDL alone,
+// so what the game takes beyond this is its own (its other libraries, pictures, sounds, scene).
 //
 // Process start is REDHOOD_BENCH_T0 (nanoseconds of the real-time clock, taken by the caller just
 // before starting this program), as for bench_startup; without it the figure starts at main.
