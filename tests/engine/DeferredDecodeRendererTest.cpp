@@ -113,32 +113,27 @@ TEST_F(DeferredDecodeRendererTest, DecodingAheadTakesOneWaitingPictureAFrame) {
     EXPECT_EQ(deferred.decodedCount(), 3u);
 }
 
-// A frame that shows new pictures (the first one) waits for its end: the pictures are decoded
+// The first frame, all of whose pictures are new, waits for its end: its pictures are decoded
 // in one batch, and the frame is drawn in the order it was asked for, damaged pictures left out.
-TEST_F(DeferredDecodeRendererTest, AFrameWithNewPicturesDecodesThemTogetherAndDrawsInOrder) {
+// Later frames decode a new picture where it is drawn.
+TEST_F(DeferredDecodeRendererTest, TheFirstFrameDecodesItsPicturesTogetherAndDrawsInOrder) {
     DeferredDecodeRenderer deferred(inner);
-    Ptr<Texture> known = deferred.loadTexture(png("known.png", 4, 4));
-    const Quad quad{};
-    deferred.beginFrame({});
-    deferred.drawQuads(known, BlendMode::Normal, &quad, 1);
-    deferred.endFrame();
-    ASSERT_EQ(inner.drawn.size(), 1u);
-    Texture* knownDrawn = inner.drawn[0];
-
     Ptr<Texture> a = deferred.loadTexture(png("a.png", 2, 2));
     Ptr<Texture> damaged = deferred.loadTexture(png("damaged.png", 2, 2));
     Ptr<Texture> b = deferred.loadTexture(png("b.png", 8, 2));
+    Ptr<Texture> later = deferred.loadTexture(png("later.png", 4, 4));
     Ptr<Texture> own = deferred.createTexture(2, 2, nullptr);
+    const Quad quad{};
     Quad quads[2]{};
     quads[1].tl.x = 7;
     deferred.beginFrame({});
-    deferred.drawQuads(known, BlendMode::Normal, &quad, 1);  // before the first new one: at once
+    deferred.drawQuads(own, BlendMode::Normal, &quad, 1);  // before the first new one: at once
     deferred.drawQuads(a, BlendMode::Normal, &quad, 1);
     deferred.drawQuads(own, BlendMode::Additive, &quad, 1);
     deferred.drawQuads(damaged, BlendMode::Normal, &quad, 1);
     deferred.drawQuads(b, BlendMode::Normal, quads, 2);
     deferred.drawQuads(a, BlendMode::Normal, &quad, 1);
-    EXPECT_EQ(inner.drawn.size(), 2u);  // the rest is held back
+    EXPECT_EQ(inner.drawn.size(), 1u);  // the rest is held back
     const std::uint64_t from = Log::nextIndex();
     deferred.endFrame();
 
@@ -146,23 +141,26 @@ TEST_F(DeferredDecodeRendererTest, AFrameWithNewPicturesDecodesThemTogetherAndDr
     ASSERT_EQ(inner.batches.size(), 1u);
     EXPECT_EQ(inner.batches[0], (std::vector<std::string>{d + "/a.png", d + "/damaged.png", d + "/b.png"}));
     EXPECT_EQ(Log::since(from).size(), 1u);  // the damaged picture, named once
-    ASSERT_EQ(inner.drawn.size(), 6u);
-    EXPECT_EQ(inner.drawn[1], knownDrawn);
-    EXPECT_EQ(inner.drawn[2]->width(), 2);  // a
-    EXPECT_EQ(inner.drawn[3], own.get());
-    EXPECT_EQ(inner.drawn[4]->width(), 8);  // b, both its quads as they were
-    ASSERT_EQ(inner.quads[4].size(), 2u);
-    EXPECT_EQ(inner.quads[4][1].tl.x, 7);
-    EXPECT_EQ(inner.drawn[5], inner.drawn[2]);
-    EXPECT_EQ(deferred.decodedCount(), 3u);
+    ASSERT_EQ(inner.drawn.size(), 5u);
+    EXPECT_EQ(inner.drawn[0], own.get());
+    EXPECT_EQ(inner.drawn[1]->width(), 2);  // a
+    EXPECT_EQ(inner.drawn[2], own.get());
+    EXPECT_EQ(inner.drawn[3]->width(), 8);  // b, both its quads as they were
+    ASSERT_EQ(inner.quads[3].size(), 2u);
+    EXPECT_EQ(inner.quads[3][1].tl.x, 7);
+    EXPECT_EQ(inner.drawn[4], inner.drawn[1]);
+    EXPECT_EQ(deferred.decodedCount(), 2u);
 
-    // The next frame draws at once and decodes nothing again.
+    // The next frame draws at once, a new picture included, and decodes nothing twice.
     deferred.beginFrame({});
     deferred.drawQuads(b, BlendMode::Normal, &quad, 1);
+    deferred.drawQuads(later, BlendMode::Normal, &quad, 1);
     EXPECT_EQ(inner.drawn.size(), 7u);
+    EXPECT_EQ(inner.drawn[6]->width(), 4);
     deferred.endFrame();
     EXPECT_EQ(inner.batches.size(), 1u);
-    EXPECT_EQ(inner.loads.size(), 4u);
+    EXPECT_EQ(inner.loads,
+              (std::vector<std::string>{d + "/a.png", d + "/damaged.png", d + "/b.png", d + "/later.png"}));
 }
 
 TEST_F(DeferredDecodeRendererTest, OtherFilesAtOnceAndDamagedOnesDrawNothing) {

@@ -69,7 +69,7 @@ void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const 
                                        std::size_t count) {
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
     const bool deferred = slot && registry_->live.count(slot);
-    if (inFrame_ && deferred && !slot->tried &&
+    if (inFrame_ && firstFrame_ && deferred && !slot->tried &&
         std::find(toDecode_.begin(), toDecode_.end(), slot) == toDecode_.end())
         toDecode_.push_back(slot);
     if (!inFrame_ || toDecode_.empty()) return drawDecoded(texture, blend, quads, count);
@@ -128,6 +128,7 @@ void DeferredDecodeRenderer::endFrame() {
         heldQuads_.clear();
     }
     inner_.endFrame();
+    firstFrame_ = false;
     idleFrame();
 }
 
