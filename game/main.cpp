@@ -37,6 +37,14 @@
 #include "platform/HostActivity.h"
 #include "platform/Platform.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <engine/Settings.h>
+
+#include "app/SavedDataNotice.h"
+#include "automation/ScriptQueue.h"
+#endif
+
 namespace {
 
 // Headless without a script: the longest a run may take, in game time.
@@ -52,7 +60,34 @@ bool gameHasEnded() {
     return kind == "gameover" || kind == "finish";
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's window.redhood reaches the game through these (web/pre.js).
+ScriptQueue* pageScript = nullptr;
+StateDump* pageDump = nullptr;
+std::string pageAnswer;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* redhood_dump() {
+    pageAnswer = pageDump ? pageDump->capture() : "null";
+    return pageAnswer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* redhood_run(const char* line) {
+    pageAnswer = pageScript ? pageScript->push(line) : "the game has not started yet";
+    return pageAnswer.c_str();
+}
+// The browser's lasting storage refused the saved files: the player is told once.
+EMSCRIPTEN_KEEPALIVE void redhood_storage_not_kept(const char* why) {
+    engine::Runtime::instance().post([why = std::string(why)] {
+        engine::Settings::instance().reportNotKept(why);
+        SavedDataNotice::check();
+    });
+}
+}
+#endif
 
 int main(int argc, char** argv) {
     // From the first moment: a script read from standard input may already be waiting.
@@ -116,6 +151,15 @@ int main(int argc, char** argv) {
         if (recorder) recorder->noteCommand(line);
         if (reporter) reporter->recorder().noteCommand(line);
     };
+#ifdef __EMSCRIPTEN__
+    // In a page the commands come from its JavaScript, one line at a time.
+    if (!source) {
+        auto queue = std::make_unique<ScriptQueue>("page");
+        pageScript = queue.get();
+        source = std::move(queue);
+    }
+    pageDump = &dump;
+#endif
     // A level started as a mode button would: the level first, then the mode.
     const auto startLevel = [&recorder, &reporter](int level, int mode) {
         if (recorder) recorder->noteStart(level, mode);

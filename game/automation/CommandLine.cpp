@@ -1,5 +1,6 @@
 #include "automation/CommandLine.h"
 
+#include "automation/ScriptParser.h"
 #include "platform/ServicesClient.h"
 
 #include <charconv>
@@ -22,19 +23,7 @@ std::optional<T> parseNumber(const std::string& text) {
 }  // namespace
 
 std::string CommandLine::printable(const std::string& text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return ScriptParser::printable(text);
 }
 
 namespace {

@@ -72,9 +72,15 @@ std::optional<ScriptCommand> ScriptParser::fail(const std::string& message) {
 }
 
 std::string ScriptParser::quoted(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     const bool cut = text.size() > kQuotedChars;
     if (cut) text = text.substr(0, kQuotedChars);
+    std::string out = printable(text);
+    if (cut) out += "...";
+    return out;
+}
+
+std::string ScriptParser::printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -86,7 +92,6 @@ std::string ScriptParser::quoted(std::string_view text) {
             out += c;
         }
     }
-    if (cut) out += "...";
     return out;
 }
 

@@ -34,6 +34,8 @@ public:
     static bool readLine(std::istream& in, std::string& line);
     /// text cut to kQuotedChars characters ("..." after a cut), control characters as \xNN.
     static std::string quoted(std::string_view text);
+    /// text with every control character written as \xNN, whatever the source.
+    static std::string printable(std::string_view text);
 
     /// Reads and parses a whole file; on failure returns false with the one-line error.
     static bool parseFile(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error);

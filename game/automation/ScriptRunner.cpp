@@ -1,7 +1,5 @@
 #include "automation/ScriptRunner.h"
 
-#include <thread>
-
 #include <engine/Random.h>
 #include <engine/Runtime.h>
 
@@ -159,7 +157,8 @@ void ScriptRunner::enterCallback(const ScriptCommand& c) {
         enter();
         return;
     }
-    // Joined at once, so the call-back has been entered before the next frame, as it would
-    // be without the thread: the run stays the same run.
-    std::thread(enter).join();
+    // From outside the frame as the platform calls (a thread joined at once on the desktop),
+    // so the call-back has been entered before the next frame, as it would be without the
+    // thread: the run stays the same run.
+    engine::Runtime::instance().host().callFromPlatform(enter);
 }

@@ -1,6 +1,7 @@
 #include "platform/HostActivity.h"
 
 #include <engine/Log.h>
+#include <engine/Runtime.h>
 
 #include "platform/ConnectedGameServices.h"
 #include "platform/LocalGameServices.h"
@@ -66,7 +67,8 @@ void HostActivity::defineDesktopMethods() {
         if (exitHandler) exitHandler();
         return 0;
     });
-    // The desktop has the scores at hand, so the answer is ready by the next frame.
+    // The scores are at hand, so the answer comes back as the platform's calls do, ready by
+    // the next frame.
     define("requestScoreFromLeaderboard", "()V", [](std::int32_t) {
         // With a services server the answer comes once the server has given the player's own
         // values (or has not answered: then the local records answer).
@@ -74,7 +76,7 @@ void HostActivity::defineDesktopMethods() {
             connected->requestPlayerScores([] { NativeCallbacks::callCppCallback(); });
             return 0;
         }
-        NativeCallbacks::callCppCallback();
+        engine::Runtime::instance().host().callFromPlatform([] { NativeCallbacks::callCppCallback(); });
         return 0;
     });
     define("collectScore", "()I", [this](std::int32_t) {

@@ -1,7 +1,6 @@
 #include "platform/LocalRewardedVideo.h"
 
 #include <functional>
-#include <thread>
 
 #include <engine/Log.h>
 #include <engine/Runtime.h>
@@ -15,10 +14,11 @@ namespace {
 
 constexpr const char* kTag = "ads";
 
-// The ad bridge answers on a thread of its own. It is joined at once, so the answer is queued
-// for the engine's next frame before that frame starts, whatever the machine's speed.
+// The ad bridge answers from outside the frame, as the host's platform calls come (a thread
+// joined at once on the desktop, a timer in a browser), so the answer is queued for the
+// engine's next frame before that frame starts, whatever the machine's speed.
 void fromBridgeThread(std::function<void()> answer) {
-    std::thread(std::move(answer)).join();
+    engine::Runtime::instance().host().callFromPlatform(std::move(answer));
 }
 
 }  // namespace

@@ -43,19 +43,23 @@ double numberAfter(const std::string& text, const std::string& key) {
     return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size());
 }
 
+// A display of its own: Xvfb picks a free number and writes it on its standard output.
+struct OwnDisplay {
+    e2e::GameProcess xvfb;
+    std::string name;  ///< ":N", or "" when Xvfb did not start
+    explicit OwnDisplay(const std::string& screen)
+        : xvfb(e2e::Program{"Xvfb"}, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
+        if (!xvfb.started()) return;
+        if (const auto number = xvfb.readLine(20.0)) name = ":" + *number;
+    }
+};
+
 TEST(WindowClickTest, RealClicksOnStartAndAModeStartLevelOne) {
     if (!e2e::onPath("Xvfb") || !e2e::onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-window" / std::to_string(::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-
-    // A display of its own: Xvfb picks a free number and writes it on its standard output.
-    e2e::GameProcess xvfb(e2e::Program{"Xvfb"},
-                          {"-displayfd", "1", "-screen", "0", "1024x1400x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.started());
-    const auto number = xvfb.readLine(20.0);
-    ASSERT_TRUE(number.has_value()) << "Xvfb did not start";
-    const std::string display = ":" + *number;
+    const fs::path dir = e2e::scratch("e2e-window", "clicks");
+    const OwnDisplay own("1024x1400x24");
+    ASSERT_FALSE(own.name.empty()) << "Xvfb did not start";
+    const std::string display = own.name;
 
     e2e::GameProcess game(
         {"--script", "-", "--window", "500x756", "--data-dir", (dir / "data").string(), "--seed", "11"}, {},
@@ -176,15 +180,10 @@ long difference(const Picture& a, const Picture& b, const Box& in) {
 // and a real mouse press on a target's centre presses that target and no other.
 TEST(WindowClickTest, ResizedAndFullScreenWindowsKeepTargetsRoundAndClicksOnThem) {
     if (!e2e::onPath("Xvfb") || !e2e::onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    const fs::path dir = fs::path(REDHOOD_TEST_TMP) / "e2e-window-shapes" / std::to_string(::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    e2e::GameProcess xvfb(e2e::Program{"Xvfb"},
-                          {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.started());
-    const auto number = xvfb.readLine(20.0);
-    ASSERT_TRUE(number.has_value()) << "Xvfb did not start";
-    const std::string display = ":" + *number;
+    const fs::path dir = e2e::scratch("e2e-window", "shapes");
+    const OwnDisplay own("1280x1024x24");
+    ASSERT_FALSE(own.name.empty()) << "Xvfb did not start";
+    const std::string display = own.name;
 
     e2e::GameProcess game({"--script", "-", "--window", "500x756", "--level", "1", "--mode", "easy",
                            "--data-dir", (dir / "data").string(), "--seed", "5"},

@@ -129,6 +129,22 @@ TEST_F(RuntimeTest, PostsFromSeveralThreadsAllRunInOrderPerThread) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(RuntimeTest, APlatformCallComesFromOutsideTheFrameAndIsQueuedBeforeTheNextOne) {
+    Runtime& rt = Runtime::instance();
+    NullHost host;
+    const std::thread::id engineThread = std::this_thread::get_id();
+    std::thread::id calledOn = engineThread;
+    int answered = 0;
+    host.callFromPlatform([&] {
+        calledOn = std::this_thread::get_id();
+        rt.post([&] { ++answered; });
+    });
+    EXPECT_NE(calledOn, engineThread) << "the call came on the engine's own thread";
+    EXPECT_EQ(answered, 0) << "the answer ran before a frame";
+    rt.stepFrame();
+    EXPECT_EQ(answered, 1) << "the answer was not there for the next frame";
+}
+
 TEST_F(RuntimeTest, AStoppedLoopLetsNoTimePass) {
     Runtime& rt = Runtime::instance();
     Scene* scene = Scene::create();

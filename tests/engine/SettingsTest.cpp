@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "EngineTest.h"
 #include "engine/Log.h"
@@ -160,6 +161,34 @@ TEST_F(SettingsTest, AbsentAndStoredZeroAreDistinctAndEveryValueSurvivesReopenin
     Settings other;
     ASSERT_TRUE(other.open((dir_ / "services.db").string()));
     EXPECT_FALSE(other.hasKey("HEART"));
+}
+
+TEST_F(SettingsTest, EachWriteThatReachedTheFileIsHandedOnAndALostCopyWarnsOnce) {
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    std::vector<std::string> handed;
+    s.setAfterCommit([&handed](const std::string& path) { handed.push_back(path); });
+    s.setInt("HEART", 3);
+    s.setBool("TURN OFF MUSIC", true);
+    s.remove("HEART");
+    EXPECT_EQ(handed, std::vector<std::string>(3, db_));
+
+    s.reportNotKept("the quota is used up");
+    s.reportNotKept("the quota is used up");
+    ASSERT_EQ(s.warnings().size(), 1u) << "a lost copy is told once";
+    EXPECT_NE(s.warnings()[0].find("the quota is used up"), std::string::npos) << s.warnings()[0];
+    EXPECT_TRUE(s.getBool("TURN OFF MUSIC")) << "the value itself is still there";
+    s.setAfterCommit(nullptr);
+    s.setInt("HEART", 4);
+    EXPECT_EQ(handed.size(), 3u);
+
+    // A store in memory only has no file to hand on.
+    Settings memory;
+    ASSERT_FALSE(memory.open(""));
+    int calls = 0;
+    memory.setAfterCommit([&calls](const std::string&) { ++calls; });
+    EXPECT_FALSE(memory.setInt("HEART", 1));
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(SettingsTest, ValuesReadAcrossKinds) {

@@ -33,6 +33,29 @@ TEST(FramePacerTest, UnevenFramesKeepTheirRemainder) {
     EXPECT_NEAR(pacer.untilNext(5.5 * kStep), 0, 1e-12);
 }
 
+TEST(FramePacerTest, FramesAStepApartGiveOneStepEachWhenAStepMayRunALittleEarly) {
+    // A browser's animation frames: about one step apart, each a little early or late.
+    const double jitter[] = {-0.3e-3, 0.4e-3, -0.2e-3, 0.5e-3, -0.4e-3, 0.1e-3, -0.5e-3, 0.2e-3};
+    for (const double early : {0.0, kStep / 4}) {
+        FramePacer pacer;
+        pacer.reset(0);
+        int none = 0, several = 0, total = 0;
+        for (int i = 1; i <= 240; ++i) {
+            const int steps = pacer.advance(i * kStep + jitter[i % 8], early);
+            none += steps == 0;
+            several += steps > 1;
+            total += steps;
+        }
+        if (early == 0) {
+            EXPECT_GT(none + several, 0) << "the jitter should make plain pacing uneven";
+        } else {
+            EXPECT_EQ(none, 0) << "a frame ran no step";
+            EXPECT_EQ(several, 0) << "a frame ran two steps";
+        }
+        EXPECT_NEAR(total, 240, 1) << "steps were lost or invented, early " << early;
+    }
+}
+
 TEST(FramePacerTest, AStallCatchesUpSixStepsAndDropsTheRest) {
     FramePacer pacer;
     pacer.reset(0);

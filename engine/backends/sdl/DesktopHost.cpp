@@ -16,11 +16,21 @@
 #include "engine/QuitSignals.h"
 #include "render/DeferredDecodeRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include "BrowserPage.h"
+#include "engine/Settings.h"
+#endif
+
 namespace engine::sdl {
 namespace {
 
 constexpr const char* kTag = "host";
 constexpr int kMaxCatchUpSteps = 6;
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 double nowSeconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -64,8 +74,16 @@ struct DesktopHost::Impl {
     bool fullscreen = false;
     /// Where the window was before full screen, to put it back.
     SDL_Rect windowed{0, 0, 0, 0};
+#ifdef __EMSCRIPTEN__
+    std::function<bool(std::uint64_t frame)> beforeStep;
+    /// What each of the page's animation frames runs.
+    std::function<void()> pageFrame;
+    void runPageFrame();
+#endif
 
-    AudioEngine* audio() { return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio; }
+    AudioEngine* audio() {
+        return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio;
+    }
     /// The renderer the runtime draws with.
     Renderer* installed() const {
         return deferred ? static_cast<Renderer*>(deferred.get()) : static_cast<Renderer*>(renderer.get());
@@ -105,6 +123,9 @@ DesktopHost::~DesktopHost() {
     // The view outlives the host: it goes back to the exact fit it had before the window.
     if (impl_->window)
         if (View* view = rt.view()) view->setKeepAspect(false);
+#ifdef __EMSCRIPTEN__
+    Settings::instance().setAfterCommit(nullptr);
+#endif
     impl_->close();
 }
 
@@ -142,6 +163,10 @@ bool DesktopHost::init(const DesktopOptions& options) {
     rt.setAudio(m.audio());
     rt.setHost(this);
     rt.setDrawEnabled(!options.headless);
+#ifdef __EMSCRIPTEN__
+    // A page's saved files live in memory until copied on to the browser's lasting storage.
+    Settings::instance().setAfterCommit([](const std::string&) { BrowserPage::keepFiles(); });
+#endif
     m.initialised = true;
     return true;
 }
@@ -288,6 +313,13 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
 
     m.pacer = FramePacer(rt.frameInterval(), kMaxCatchUpSteps);
     m.pacer.reset(nowSeconds());
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames drive the same steps; this does not come back.
+    m.beforeStep = beforeStep;
+    m.pageFrame = [&m] { m.runPageFrame(); };
+    BrowserPage::runFrames(m.pageFrame);
+    return 0;
+#endif
     while (!m.quit && !QuitSignals::received()) {
         SDL_Event e;
         // In the background the loop is stopped: wait for the window to come back instead of
@@ -319,6 +351,32 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// One animation frame: the steps due since the last (at most the catch-up cap), the last drawn.
+void DesktopHost::Impl::runPageFrame() {
+    Impl& m = *this;
+    Runtime& rt = Runtime::instance();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) m.handleEvent(e);
+    // Stopped in the background: the time away is not caught up.
+    if (m.background && !rt.isLoopRunning()) m.pacer.reset(nowSeconds());
+    // A frame a little early still runs its step, so frames about a step apart run one each.
+    const int steps = m.quit ? 0 : m.pacer.advance(nowSeconds(), rt.frameInterval() / 4);
+    const bool drawing = rt.isDrawEnabled();
+    for (int i = 0; i < steps && !m.quit; ++i) {
+        rt.setDrawEnabled(drawing && i == steps - 1);
+        if (m.beforeStep && !m.beforeStep(rt.frameCount())) {
+            m.quit = true;
+            break;
+        }
+        rt.stepFrame();
+    }
+    rt.setDrawEnabled(drawing);
+    if (steps > 0) m.renderer->present();
+    if (m.quit) BrowserPage::stopFrames();
+}
+#endif
+
 void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
     Impl& m = *this;
     switch (e.type) {
@@ -334,17 +392,28 @@ void DesktopHost::Impl::handleEvent(const SDL_Event& e) {
                     m.updateFrameSize();
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    enterBackground();
+                    // A page is minimised by being hidden (below).
+                    if (!kInBrowser) enterBackground();
                     return;
                 case SDL_WINDOWEVENT_RESTORED:
-                    enterForeground();
+                    if (!kInBrowser) enterForeground();
+                    return;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    // A page goes to the background when it is hidden (another tab, the phone
+                    // locked).
+                    if (kInBrowser) enterBackground();
+                    return;
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (kInBrowser) enterForeground();
                     return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (m.background || m.options.ignoreFocus) return;
+                    // A page keeps playing when another window takes the keyboard.
+                    if (kInBrowser || m.background || m.options.ignoreFocus) return;
                     m.input.cancelAll();
                     if (host.onFocusLost) host.onFocusLost();
                     return;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (kInBrowser) return;
                     // A window given back its focus is no longer minimised, whatever was missed.
                     enterForeground();
                     if (!m.options.ignoreFocus && host.onFocusGained) host.onFocusGained();
@@ -462,6 +531,14 @@ void DesktopHost::messageBox(const std::string& text, const std::string& title) 
     // Shown inside the game, never as a modal box: that would stop the frame loop (and a
     // script, and the signals that end the game) until someone closed it.
     if (m.window) Runtime::instance().showNotice(title, text);
+}
+
+void DesktopHost::callFromPlatform(std::function<void()> fn) {
+#ifdef __EMSCRIPTEN__
+    BrowserPage::later(std::move(fn));
+#else
+    Host::callFromPlatform(std::move(fn));
+#endif
 }
 
 bool DesktopHost::openURL(const std::string& url) {

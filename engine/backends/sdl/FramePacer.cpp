@@ -16,15 +16,16 @@ void FramePacer::reset(double now) {
     owed_ = 0;
 }
 
-int FramePacer::advance(double now) {
+int FramePacer::advance(double now, double early) {
     owed_ += std::max(0.0, now - last_);
     last_ = now;
-    const double due = std::floor((owed_ + kSlack) / step_);
+    early = std::max(kSlack, early);
+    const double due = std::floor((owed_ + early) / step_);
     if (due > maxCatchUp_) {
         owed_ = 0;
         return maxCatchUp_;
     }
-    owed_ = std::max(0.0, owed_ - due * step_);
+    owed_ = std::max(kSlack - early, owed_ - due * step_);
     return static_cast<int>(due);
 }
 

@@ -14,7 +14,9 @@ public:
     /// Starts the clock at now (seconds); no step is due yet. Also after a pause.
     void reset(double now);
     /// The number of steps due at now (0 to maxCatchUp). Time beyond maxCatchUp steps is dropped.
-    int advance(double now);
+    /// early: a step this close to due runs now, its remainder owed by the next call (a
+    /// browser's animation frames come about one step apart, a little early or late).
+    int advance(double now, double early = 0);
     /// Seconds from now until the next step is due (0 when one is due already).
     double untilNext(double now) const;
 

@@ -203,6 +203,10 @@ public:
     virtual void messageBox(const std::string& text, const std::string& title) = 0;
     /// Opens a web link in the system's browser (headless only logs). False on failure.
     virtual bool openURL(const std::string& url) = 0;
+    /// Calls fn the way a platform library answers: outside the engine's frame, before the next
+    /// one starts (here on a thread of its own, joined at once; a browser page has no threads
+    /// and answers from a timer). fn reaches the engine through Runtime::post.
+    virtual void callFromPlatform(std::function<void()> fn);
 };
 
 /// The application object a game derives from; the host calls its hooks.

@@ -11,6 +11,7 @@
 // Every message starts with or names the file, so two stores are told apart.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ public:
     bool remove(const std::string& key);
     /// Tries again to write what is only kept in memory; true when nothing is left unsaved.
     bool flush();
+    /// Runs after every write that reached the file, with the file's path (a browser page
+    /// copies the file on to its lasting storage from there). Null: nothing more to do.
+    void setAfterCommit(std::function<void(const std::string& path)> hook);
+    /// Tells the store that saved values did not reach lasting storage after all (found after
+    /// the write, as a browser's storage answers later): one warning until open() again.
+    void reportNotKept(const std::string& why);
     /// How long a write waits for another process that holds the database (default 2000 ms)
     /// before the value is kept in memory and retried with the next write.
     void setBusyTimeout(int milliseconds);

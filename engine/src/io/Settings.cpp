@@ -152,6 +152,9 @@ struct Settings::Impl {
     std::map<std::string, Pending> pending;
     /// A write failure has been reported and not yet recovered from (one warning per spell).
     bool failing = false;
+    /// Lasting storage has failed since open (told once).
+    bool notKept = false;
+    std::function<void(const std::string&)> afterCommit;
     std::vector<std::string> warnings;
 
     void warn(std::string text) {
@@ -498,6 +501,7 @@ struct Settings::Impl {
             Log::write(LogPriority::Info, kTag, name + " saved again to " + path);
         }
         pending.clear();
+        if (afterCommit) afterCommit(path);
         return true;
     }
 
@@ -534,6 +538,7 @@ struct Settings::Impl {
         values.clear();
         pending.clear();
         failing = false;
+        notKept = false;
     }
 
     const Value* find(const std::string& key) const {
@@ -563,6 +568,19 @@ bool Settings::open(const std::string& path) {
 void Settings::close() {
     std::lock_guard lock(impl_->mutex);
     impl_->close();
+}
+
+void Settings::setAfterCommit(std::function<void(const std::string& path)> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->afterCommit = std::move(hook);
+}
+
+void Settings::reportNotKept(const std::string& why) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->notKept) return;
+    impl_->notKept = true;
+    impl_->warn("cannot keep settings in lasting storage (" + why +
+                "); changes last only until the page is closed");
 }
 
 bool Settings::isMemoryOnly() const {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "actions/ActionManager.h"
 #include "core/Seconds.h"
@@ -44,6 +45,10 @@ Runtime& Runtime::instance() {
     alignas(Runtime) static unsigned char storage[sizeof(Runtime)];
     static Runtime* const runtime = ::new (storage) Runtime();
     return *runtime;
+}
+
+void Host::callFromPlatform(std::function<void()> fn) {
+    std::thread(std::move(fn)).join();
 }
 
 AudioEngine& Runtime::audio() {

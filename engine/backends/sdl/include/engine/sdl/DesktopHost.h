@@ -75,6 +75,7 @@ public:
     // Host
     void messageBox(const std::string& text, const std::string& title) override;
     bool openURL(const std::string& url) override;
+    void callFromPlatform(std::function<void()> fn) override;
 
 private:
     struct Impl;
