@@ -24,12 +24,19 @@ public:
         loads.push_back(path);
         return path.find("damaged") != std::string::npos ? nullptr : NullRenderer::loadTexture(path);
     }
+    std::vector<Ptr<Texture>> loadTextures(const std::vector<std::string>& paths) override {
+        batches.push_back(paths);
+        return NullRenderer::loadTextures(paths);
+    }
     void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) override {
         NullRenderer::drawQuads(texture, blend, quads, count);
         drawn.push_back(texture);
+        this->quads.emplace_back(quads, quads + count);
     }
     std::vector<std::string> loads;
+    std::vector<std::vector<std::string>> batches;
     std::vector<Texture*> drawn;
+    std::vector<std::vector<Quad>> quads;
 };
 
 class DeferredDecodeRendererTest : public EngineTest {
@@ -104,6 +111,56 @@ TEST_F(DeferredDecodeRendererTest, DecodingAheadTakesOneWaitingPictureAFrame) {
     deferred.endFrame();
     EXPECT_EQ(inner.loads, (std::vector<std::string>{d + "/b.png", d + "/a.png", d + "/c.png"}));
     EXPECT_EQ(deferred.decodedCount(), 3u);
+}
+
+// The first frame, all of whose pictures are new, waits for its end: its pictures are decoded
+// in one batch, and the frame is drawn in the order it was asked for, damaged pictures left out.
+// Later frames decode a new picture where it is drawn.
+TEST_F(DeferredDecodeRendererTest, TheFirstFrameDecodesItsPicturesTogetherAndDrawsInOrder) {
+    DeferredDecodeRenderer deferred(inner);
+    Ptr<Texture> a = deferred.loadTexture(png("a.png", 2, 2));
+    Ptr<Texture> damaged = deferred.loadTexture(png("damaged.png", 2, 2));
+    Ptr<Texture> b = deferred.loadTexture(png("b.png", 8, 2));
+    Ptr<Texture> later = deferred.loadTexture(png("later.png", 4, 4));
+    Ptr<Texture> own = deferred.createTexture(2, 2, nullptr);
+    const Quad quad{};
+    Quad quads[2]{};
+    quads[1].tl.x = 7;
+    deferred.beginFrame({});
+    deferred.drawQuads(own, BlendMode::Normal, &quad, 1);  // before the first new one: at once
+    deferred.drawQuads(a, BlendMode::Normal, &quad, 1);
+    deferred.drawQuads(own, BlendMode::Additive, &quad, 1);
+    deferred.drawQuads(damaged, BlendMode::Normal, &quad, 1);
+    deferred.drawQuads(b, BlendMode::Normal, quads, 2);
+    deferred.drawQuads(a, BlendMode::Normal, &quad, 1);
+    EXPECT_EQ(inner.drawn.size(), 1u);  // the rest is held back
+    const std::uint64_t from = Log::nextIndex();
+    deferred.endFrame();
+
+    const std::string d = dir.string();
+    ASSERT_EQ(inner.batches.size(), 1u);
+    EXPECT_EQ(inner.batches[0], (std::vector<std::string>{d + "/a.png", d + "/damaged.png", d + "/b.png"}));
+    EXPECT_EQ(Log::since(from).size(), 1u);  // the damaged picture, named once
+    ASSERT_EQ(inner.drawn.size(), 5u);
+    EXPECT_EQ(inner.drawn[0], own.get());
+    EXPECT_EQ(inner.drawn[1]->width(), 2);  // a
+    EXPECT_EQ(inner.drawn[2], own.get());
+    EXPECT_EQ(inner.drawn[3]->width(), 8);  // b, both its quads as they were
+    ASSERT_EQ(inner.quads[3].size(), 2u);
+    EXPECT_EQ(inner.quads[3][1].tl.x, 7);
+    EXPECT_EQ(inner.drawn[4], inner.drawn[1]);
+    EXPECT_EQ(deferred.decodedCount(), 2u);
+
+    // The next frame draws at once, a new picture included, and decodes nothing twice.
+    deferred.beginFrame({});
+    deferred.drawQuads(b, BlendMode::Normal, &quad, 1);
+    deferred.drawQuads(later, BlendMode::Normal, &quad, 1);
+    EXPECT_EQ(inner.drawn.size(), 7u);
+    EXPECT_EQ(inner.drawn[6]->width(), 4);
+    deferred.endFrame();
+    EXPECT_EQ(inner.batches.size(), 1u);
+    EXPECT_EQ(inner.loads,
+              (std::vector<std::string>{d + "/a.png", d + "/damaged.png", d + "/b.png", d + "/later.png"}));
 }
 
 TEST_F(DeferredDecodeRendererTest, OtherFilesAtOnceAndDamagedOnesDrawNothing) {

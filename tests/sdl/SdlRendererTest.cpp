@@ -120,6 +120,52 @@ void expectColour(const std::array<int, 3>& got, const std::array<int, 3>& want,
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
 }
 
+// The pictures a frame shows for the first time are decoded together, on several threads: each
+// comes out whole and in its place, and one that cannot be read leaves a gap, not a crash.
+TEST_F(SdlRendererTest, PicturesDecodedTogetherShowAsEachAlone) {
+    start();
+    const std::array<Rgba, 4> colours{Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255},
+                                      Rgba{255, 255, 0, 255}};
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        files.push_back((dir / ("quarter" + std::to_string(i) + ".png")).string());
+        test::writePng(files.back(), 30 + static_cast<int>(i), 20, [&](int, int) { return colours[i]; });
+    }
+    const std::string damaged = (dir / "damaged.png").string();
+    std::ofstream(damaged, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x08junk", 28);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    {
+        sdl::SdlRenderer direct(SDL_CreateSoftwareRenderer(target));
+        const std::vector<std::string> asked{
+            files[0], (dir / "absent.png").string(), damaged, files[1], files[2], files[3]};
+        const std::vector<Ptr<Texture>> got = direct.loadTextures(asked);
+        ASSERT_EQ(got.size(), asked.size());
+        EXPECT_FALSE(got[1]);
+        EXPECT_FALSE(got[2]);
+        for (std::size_t i : {0u, 3u, 4u, 5u}) {
+            ASSERT_TRUE(got[i]) << asked[i];
+            EXPECT_EQ(got[i]->width(), 30 + static_cast<int>(i == 0 ? 0 : i - 2)) << asked[i];
+        }
+    }
+    SDL_FreeSurface(target);
+
+    // Through the game's renderer: one frame, four new pictures.
+    Renderer& r = *Runtime::instance().renderer();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Ptr<Texture> t = r.loadTexture(files[i]);
+        ASSERT_TRUE(t);
+        cover(t, 375.0f * static_cast<float>(i % 2), 567.0f * static_cast<float>(i / 2), 375, 567);
+    }
+    const Picture shot = shoot();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const int x = 187 + 375 * static_cast<int>(i % 2), y = 1134 - 283 - 567 * static_cast<int>(i / 2);
+        expectColour(shot.at(x, y), {colours[i][0], colours[i][1], colours[i][2]});
+    }
+}
+
 // Large pictures drawn at about their own size (a level background, a full-screen page) once
 // made SDL's software renderer read past the end of the texture and crash.
 TEST_F(SdlRendererTest, LargePicturesNearTheirOwnSizeDraw) {

@@ -20,10 +20,12 @@ template <class T>
 std::from_chars_result parseFloating(const char* first, const char* last, T& value) {
     const char* p = first;
     if (p != last && *p == '-') ++p;
-    if (p == last || *p == '+' || *p == ' ' || *p == '\t' || *p == '\n') return {first, std::errc::invalid_argument};
+    if (p == last || *p == '+' || *p == ' ' || *p == '\t' || *p == '\n')
+        return {first, std::errc::invalid_argument};
     // A hex prefix is not part of the general format: only its "0" is read.
     std::size_t length = static_cast<std::size_t>(last - first);
-    if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) length = static_cast<std::size_t>(p + 1 - first);
+    if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        length = static_cast<std::size_t>(p + 1 - first);
     const std::string text(first, length);
     char* end = nullptr;
     errno = 0;
@@ -65,7 +67,8 @@ std::to_chars_result formatFloating(char* first, char* last, T value) {
         std::string scientific = digits.substr(0, 1);
         if (digits.size() > 1) scientific += "." + digits.substr(1);
         char exp[16];
-        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+',
+                      exponent < 0 ? -exponent : exponent);
         scientific += exp;
         std::string fixed;
         const int n = static_cast<int>(digits.size());

@@ -1,9 +1,16 @@
 #include "SdlRenderer.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -155,6 +162,68 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
     // cache, the deferred decoder): a line here as well would tell the same fault twice.
     if (!t) return nullptr;
     return wrap(t, path);
+}
+
+std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::string>& paths) {
+    const std::size_t helpers =
+        std::min<std::size_t>({paths.size(), 2, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    if (paths.size() < 2 || helpers == 0) return Renderer::loadTextures(paths);
+    // Decoding a file touches no renderer state, so helpers decode while this thread makes the
+    // textures, in order, each as soon as its picture is ready. Helpers keep at most a few
+    // decoded pictures waiting, so a scene with many new sheets never holds them all at once.
+    // The PNG decoder is initialised once, before any helper could race to do it.
+    constexpr std::size_t kAhead = 2;
+    IMG_Init(IMG_INIT_PNG);
+    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    std::vector<char> ready(paths.size(), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, made = 0;
+    auto work = [&] {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return next >= paths.size() || next < made + kAhead; });
+                if (next >= paths.size()) return;
+                i = next++;
+            }
+            const std::optional<Size> size = pngSize(paths[i]);
+            SDL_Surface* decoded = size && isTooLargeToDecode(*size) ? nullptr : IMG_Load(paths[i].c_str());
+            {
+                std::lock_guard lock(mutex);
+                surfaces[i] = decoded;
+                ready[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    std::vector<Ptr<Texture>> out;
+    out.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SDL_Surface* decoded = nullptr;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[i] != 0; });
+            decoded = std::exchange(surfaces[i], nullptr);
+        }
+        SDL_Texture* t = textureFrom(decoded);
+        out.emplace_back(t ? wrap(t, paths[i]) : nullptr);
+        {
+            std::lock_guard lock(mutex);
+            ++made;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+#ifdef __GLIBC__
+    // The pictures were decoded into the helpers' own heaps and freed here: give that memory
+    // back now rather than keep it for helpers that are gone.
+    malloc_trim(0);
+#endif
+    return out;
 }
 
 Texture* SdlRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,

@@ -37,6 +37,8 @@ public:
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
 
     Texture* loadTexture(const std::string& path) override;
+    /// The files are decoded on a few helper threads at once; the textures are made here.
+    std::vector<Ptr<Texture>> loadTextures(const std::vector<std::string>& paths) override;
     Texture* createTexture(int width, int height, const std::uint8_t* rgba) override;
     Texture* loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
                                    const std::string& name) override;

@@ -33,6 +33,14 @@ public:
     /// Decodes an image file into a texture; null when it cannot be read.
     /// Every texture a renderer returns is autoreleased (make<Texture>): keep it in a Ptr.
     virtual Texture* loadTexture(const std::string& path) = 0;
+    /// Several image files at once, in the order given (null where one cannot be read). A
+    /// backend may decode them side by side; this one decodes them one after another.
+    virtual std::vector<Ptr<Texture>> loadTextures(const std::vector<std::string>& paths) {
+        std::vector<Ptr<Texture>> out;
+        out.reserve(paths.size());
+        for (const std::string& path : paths) out.emplace_back(loadTexture(path));
+        return out;
+    }
     /// A texture from tightly packed RGBA8 pixels, top row first.
     virtual Texture* createTexture(int width, int height, const std::uint8_t* rgba) = 0;
     /// Decodes an encoded image (PNG and the like) held in memory; name labels it in logs.

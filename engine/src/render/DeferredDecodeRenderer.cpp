@@ -1,5 +1,6 @@
 #include "render/DeferredDecodeRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/Log.h"
@@ -56,11 +57,29 @@ Texture* DeferredDecodeRenderer::renderText(const std::string& fontPath, float s
 }
 
 void DeferredDecodeRenderer::beginFrame(Color4B clear) {
+    // A frame never ended leaves nothing behind for this one.
+    held_.clear();
+    heldQuads_.clear();
+    toDecode_.clear();
+    inFrame_ = true;
     inner_.beginFrame(clear);
 }
 
 void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads,
                                        std::size_t count) {
+    auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
+    const bool deferred = slot && registry_->live.count(slot);
+    if (inFrame_ && firstFrame_ && deferred && !slot->tried &&
+        std::find(toDecode_.begin(), toDecode_.end(), slot) == toDecode_.end())
+        toDecode_.push_back(slot);
+    if (!inFrame_ || toDecode_.empty()) return drawDecoded(texture, blend, quads, count);
+    // Held back, in order, with everything after it this frame.
+    held_.push_back({Ptr<Texture>(texture), blend, heldQuads_.size(), count});
+    heldQuads_.insert(heldQuads_.end(), quads, quads + count);
+}
+
+void DeferredDecodeRenderer::drawDecoded(Texture* texture, BlendMode blend, const Quad* quads,
+                                         std::size_t count) {
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
     if (!slot || !registry_->live.count(slot)) return inner_.drawQuads(texture, blend, quads, count);
     decode(*slot);
@@ -68,19 +87,48 @@ void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const 
 }
 
 void DeferredDecodeRenderer::decode(Slot& slot) {
-    if (slot.tried) return;
-    slot.tried = true;
+    decode(std::vector<Slot*>{&slot});
+}
+
+void DeferredDecodeRenderer::decode(const std::vector<Slot*>& slots) {
+    std::vector<Slot*> fresh;
+    std::vector<std::string> paths;
+    for (Slot* slot : slots)
+        if (!slot->tried) {
+            slot->tried = true;
+            fresh.push_back(slot);
+            paths.push_back(slot->path);
+        }
+    if (fresh.empty()) return;
     const auto start = std::chrono::steady_clock::now();
-    slot.decoded = inner_.loadTexture(slot.path);
+    std::vector<Ptr<Texture>> decoded = paths.size() == 1
+                                            ? std::vector<Ptr<Texture>>{inner_.loadTexture(paths[0])}
+                                            : inner_.loadTextures(paths);
     decodeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (slot.decoded)
-        ++decoded_;
-    else
-        Log::error("render", "picture %s cannot be decoded; it shows nothing", slot.path.c_str());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (i < decoded.size()) fresh[i]->decoded = std::move(decoded[i]);
+        if (fresh[i]->decoded)
+            ++decoded_;
+        else
+            Log::error("render", "picture %s cannot be decoded; it shows nothing", fresh[i]->path.c_str());
+    }
 }
 
 void DeferredDecodeRenderer::endFrame() {
+    inFrame_ = false;
+    if (!toDecode_.empty()) {
+        std::vector<Slot*> slots;
+        for (Slot* slot : toDecode_)
+            if (registry_->live.count(slot)) slots.push_back(slot);
+        decode(slots);
+        toDecode_.clear();
+        for (const HeldDraw& draw : held_)
+            drawDecoded(draw.texture.get(), draw.blend, heldQuads_.data() + draw.first, draw.count);
+        held_.clear();
+        heldQuads_.clear();
+    }
     inner_.endFrame();
+    firstFrame_ = false;
     idleFrame();
 }
 

@@ -4,10 +4,14 @@
 // headless run sizes every sprite without decoding a picture, and a screenshot decodes just
 // what it shows. With decoding ahead on (a window), each frame's end also decodes the oldest
 // picture not drawn yet, so start-up loads every sheet without waiting for one and the
-// pictures are ready a few frames later, before a level needs them. Files that are not PNG are decoded at
-// once by the renderer behind. A picture that turns out damaged when it is drawn shows nothing and makes no
-// draw call (logged once). Everything else is handed straight to the renderer behind, which must outlive this
-// one's frames.
+// pictures are ready a few frames later, before a level needs them. The very first frame, whose
+// pictures are all new, is held back to its end: its draws are kept in order, its pictures are
+// decoded together (side by side where the renderer behind can) and the frame is then drawn as
+// it was asked for. Later frames decode a new picture where it is drawn (decoding several side
+// by side holds more memory at once, and those frames are not waited for at start-up). Files that are not PNG
+// are decoded at once by the renderer behind. A picture that turns out damaged when it is drawn shows nothing
+// and makes no draw call (logged once). Everything else is handed straight to the renderer behind, which must
+// outlive this one's frames.
 
 #include <memory>
 #include <string>
@@ -50,8 +54,17 @@ private:
     struct Registry {
         std::unordered_set<Slot*> live;
     };
+    /// A draw kept back until the frame's end.
+    struct HeldDraw {
+        Ptr<Texture> texture;
+        BlendMode blend;
+        std::size_t first, count;  ///< in heldQuads_
+    };
     static void destroySlot(void* slot);
     void decode(Slot& slot);
+    /// Decodes the slots together; each is tried once.
+    void decode(const std::vector<Slot*>& slots);
+    void drawDecoded(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count);
 
     Renderer& inner_;
     std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
@@ -59,6 +72,13 @@ private:
     /// skipped when reached.
     std::vector<Slot*> waiting_;
     std::size_t nextWaiting_ = 0;
+    /// This frame's draws since the first one of a picture not decoded yet, and those pictures.
+    std::vector<HeldDraw> held_;
+    std::vector<Quad> heldQuads_;
+    std::vector<Slot*> toDecode_;
+    /// Between beginFrame and endFrame; draws outside a frame are made at once.
+    bool inFrame_ = false;
+    bool firstFrame_ = true;
     std::size_t decoded_ = 0;
     double decodeSeconds_ = 0;
     bool decodeAhead_ = false;
