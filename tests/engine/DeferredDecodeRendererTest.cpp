@@ -28,10 +28,10 @@ public:
         batches.push_back(paths);
         return NullRenderer::loadTextures(paths);
     }
-    void drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) override {
-        NullRenderer::drawQuads(texture, blend, quads, count);
+    void drawQuads(Texture* texture, BlendMode blend, const Quad* given, std::size_t count) override {
+        NullRenderer::drawQuads(texture, blend, given, count);
         drawn.push_back(texture);
-        this->quads.emplace_back(quads, quads + count);
+        quads.emplace_back(given, given + count);
     }
     std::vector<std::string> loads;
     std::vector<std::vector<std::string>> batches;
