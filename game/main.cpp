@@ -36,6 +36,7 @@
 #include "hud/HUD.h"
 #include "platform/ConnectedGameServices.h"
 #include "platform/HostActivity.h"
+#include "platform/NativeCallbacks.h"
 #include "platform/Platform.h"
 
 #ifdef __EMSCRIPTEN__
@@ -213,12 +214,17 @@ int main(int argc, char** argv) {
         Platform::install(std::move(services));
         reporter = std::make_unique<RunReporter>(*connected, seedInForce);
     }
-    if (recorder || reporter)
+    if (recorder || reporter) {
         engine::Runtime::instance().setInputObserver(
             [&recorder, &reporter](const engine::QueuedInput& input) {
                 if (recorder) recorder->noteInput(input);
                 if (reporter) reporter->recorder().noteInput(input);
             });
+        NativeCallbacks::setObserver([&recorder, &reporter](const std::string& name) {
+            if (recorder) recorder->noteCallback(name);
+            if (reporter) reporter->recorder().noteCallback(name);
+        });
+    }
 
     app.initContextAttributes();
     GameApplication::ensureView();
@@ -277,7 +283,10 @@ int main(int argc, char** argv) {
     } else {
         code = host.run([&](std::uint64_t) { return withBot(true); });
     }
-    if (recorder || reporter) engine::Runtime::instance().setInputObserver({});
+    if (recorder || reporter) {
+        engine::Runtime::instance().setInputObserver({});
+        NativeCallbacks::setObserver({});
+    }
     if (reporter) reporter->finish();
     // A quit signal ends the run like its end: the recording is written, the stores close as
     // the program returns, and the status names the signal.

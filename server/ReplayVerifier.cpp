@@ -142,8 +142,19 @@ Verdict ReplayVerifier::verify(const RunRequest& run) const {
     std::filesystem::create_directories(data);
     {
         std::ofstream out(script, std::ios::binary);
-        out << run.inputs;
-        if (!run.inputs.empty() && run.inputs.back() != '\n') out << '\n';
+        // The call-backs of a replay come from the run's host lines alone, never also from the
+        // game's local stand-ins: right after the seed, the script says so.
+        std::istringstream lines(run.inputs);
+        bool replaying = false;
+        for (std::string line; std::getline(lines, line);) {
+            out << line << '\n';
+            std::string verb;
+            std::istringstream(line) >> verb;
+            if (!replaying && verb == "seed") {
+                out << "replay\n";
+                replaying = true;
+            }
+        }
         // Whatever the inputs end with, the state where they end is what is compared.
         out << "dump\n";
         if (!out) throw std::runtime_error("cannot write " + script);

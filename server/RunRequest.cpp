@@ -101,7 +101,7 @@ bool checkInputs(const std::string& inputs, std::uint64_t seed, std::string& err
                 return error.empty() ? (error = at + "bad start") : error, false;
         } else if (verb == "host") {
             if (!args(1, 2)) return false;
-        } else if (verb == "dump" || verb == "background" || verb == "foreground") {
+        } else if (verb == "dump" || verb == "background" || verb == "foreground" || verb == "replay") {
             if (!args(0, 0)) return false;
         } else {
             return error = at + "\"" + verb.substr(0, 32) + "\" is not something a player does", false;

@@ -45,6 +45,23 @@ bool parseInt(const std::string& text, long long lo, long long hi, long long& ou
     return ec == std::errc() && p == end && out >= lo && out <= hi;
 }
 
+/// A body the server cannot read: when it is not JSON and was not sent as JSON either, the
+/// answer says what to send (415) rather than only that it is not JSON.
+void refuseBody(const httplib::Request& req, httplib::Response& res, const std::string& error) {
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    std::string lower;
+    for (const char c : type) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "application/json" || json::accept(req.body)) return fail(res, 400, error);
+    std::string shown;
+    for (const char c : type.substr(0, 64)) shown += c >= 0x20 && c < 0x7f ? c : '?';
+    fail(res, 415,
+         (shown.empty() ? std::string("body sent without a Content-Type")
+                        : "body sent as Content-Type \"" + shown + "\"") +
+             "; send it as JSON with Content-Type: application/json");
+}
+
 }  // namespace
 
 ServicesApi::ServicesApi(Storage& storage, VerifierPool& pool, Limits limits)
@@ -92,7 +109,7 @@ void ServicesApi::install(httplib::Server& server) {
         if (!req.body.empty()) {
             std::string error;
             auto given = RunRequest::parseName(req.body, error);
-            if (!given) return fail(res, 400, error);
+            if (!given) return refuseBody(req, res, error);
             name = *given;
         }
         PlayerRecord p{Secrets::randomHex(16), "", name};
@@ -115,7 +132,7 @@ void ServicesApi::install(httplib::Server& server) {
                    if (!p || p->id != req.matches[1]) return fail(res, 401, "wrong or missing token");
                    std::string error;
                    const auto name = RunRequest::parseName(req.body, error);
-                   if (!name) return fail(res, 400, error);
+                   if (!name) return refuseBody(req, res, error);
                    storage_.setName(p->id, *name);
                    reply(res, 200, {{"player", p->id}, {"name", *name}});
                });
@@ -137,7 +154,7 @@ void ServicesApi::install(httplib::Server& server) {
         }
         std::string error;
         const auto run = RunRequest::parse(req.body, error);
-        if (!run) return fail(res, 400, error);
+        if (!run) return refuseBody(req, res, error);
         long long wait = 0;
         if (req.has_param("wait") && !parseInt(req.get_param_value("wait"), 0, 30, wait))
             return fail(res, 400, "wait must be 0 to 30 seconds");

@@ -77,7 +77,7 @@ std::string CommandLine::help() {
            "  seed N | wait S | frames N | down/move/up X Y [ID] | tap X Y | tap-target 0-3\n"
            "  key NAME (a-z, 0-9, escape, space, return, f11) | start LEVEL MODE | dump\n"
            "  screenshot FILE | background | foreground | host ad-ready|ad-viewed|ad-dismissed|\n"
-           "  score-ready [thread] | quit\n"
+           "  score-ready [thread] | replay | quit\n"
            "\n"
            "keys: D F J K tap the lanes; Escape or P pauses; F11 full screen\n";
 }

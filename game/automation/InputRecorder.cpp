@@ -55,6 +55,15 @@ void InputRecorder::noteCommand(const std::string& line) {
     entries_.insert(at, Entry{next, line});
 }
 
+void InputRecorder::noteCallback(const std::string& name) {
+    const std::uint64_t frame = engine::Runtime::instance().frameCount();
+    // Posted work runs after the frame's input, and a command noted for the next frame may
+    // stand already: the call-back goes after everything of its own frame.
+    const auto at =
+        std::find_if(entries_.begin(), entries_.end(), [frame](const Entry& e) { return e.frame > frame; });
+    entries_.insert(at, Entry{frame, "host " + name});
+}
+
 void InputRecorder::noteInput(const engine::QueuedInput& input) {
     const std::uint64_t frame = engine::Runtime::instance().frameCount();
     if (input.isKey) {
@@ -75,6 +84,7 @@ void InputRecorder::noteInput(const engine::QueuedInput& input) {
 std::string InputRecorder::script(std::uint64_t lastFrame) const {
     std::ostringstream out;
     out << "seed " << seed_ << "\n";
+    out << "replay\n";
     // Frames run so far in the replay; an entry of frame F is given before frame F runs.
     std::uint64_t ran = 0;
     for (const Entry& e : entries_) {

@@ -1,10 +1,12 @@
 #pragma once
 // Writes down what the player does (--record FILE): every touch and key press the runtime
 // delivers, at its frame; every level started from the command line or a script; the app
-// leaving for the background and coming back; and every dump a script asks for. The script
-// it writes replays the run headless to the same dumps at the same frames: it opens with
-// "seed N" (the seed in force) and ends with the frames up to the end of the run and a dump
-// (unless the run's own last dump stands there).
+// leaving for the background and coming back; every host call-back (a video ready, watched,
+// closed; the score request answered) at the frame its handler ran; and every dump a script
+// asks for. The script it writes replays the run headless to the same dumps at the same
+// frames: it opens with "seed N" (the seed in force) and "replay" (the call-backs then come
+// from its host lines alone, never also from the local stand-ins) and ends with the frames up
+// to the end of the run and a dump (unless the run's own last dump stands there).
 
 #include <cstdint>
 #include <string>
@@ -26,6 +28,8 @@ public:
     /// A script command that happened before the next frame ("background", "foreground",
     /// "dump").
     void noteCommand(const std::string& line);
+    /// A host call-back ("ad-ready") whose handler runs in the current frame.
+    void noteCallback(const std::string& name);
     /// Records one delivered event at the current frame (install() routes them here).
     void noteInput(const engine::QueuedInput& input);
 

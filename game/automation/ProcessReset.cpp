@@ -81,6 +81,8 @@ void resetProcessState() {
     Platform::reset();
     HostActivity::instance() = HostActivity();
     NativeCallbacks::setHandlers(NativeCallbacks::defaultHandlers());
+    NativeCallbacks::setScriptOnly(false);
+    NativeCallbacks::setObserver({});
     SavedDataNotice::reset();
     installGameParts();
 }

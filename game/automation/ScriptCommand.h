@@ -25,6 +25,8 @@ struct ScriptCommand {
         Quit,
         /// start LEVEL MODE: as --level and --mode, level 1 to 5 in easy, medium or hard.
         Start,
+        /// replay: the run's call-backs come from its host lines only; the host's own stay silent.
+        Replay,
     };
     enum class Callback { AdReady, AdViewed, AdDismissed, ScoreReady };
 

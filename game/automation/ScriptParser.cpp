@@ -56,6 +56,7 @@ const std::map<std::string, ScriptCommand::Kind>& kinds() {
         {"host", K::Host},
         {"quit", K::Quit},
         {"start", K::Start},
+        {"replay", K::Replay},
     };
     return table;
 }
@@ -253,6 +254,7 @@ std::optional<ScriptCommand> ScriptParser::feed(std::string_view line) {
         case K::Background:
         case K::Foreground:
         case K::Quit:
+        case K::Replay:
             if (!arity(0, 0, "no arguments")) return std::nullopt;
             break;
     }

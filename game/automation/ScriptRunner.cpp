@@ -132,6 +132,9 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
         case K::Start:
             if (hooks_.startLevel) hooks_.startLevel(static_cast<int>(c.count), c.id);
             return true;
+        case K::Replay:
+            NativeCallbacks::setScriptOnly(true);
+            return true;
     }
     return true;
 }
@@ -140,16 +143,16 @@ void ScriptRunner::enterCallback(const ScriptCommand& c) {
     const auto enter = [callback = c.callback] {
         switch (callback) {
             case ScriptCommand::Callback::AdReady:
-                NativeCallbacks::didCacheRewardVideo(true);
+                NativeCallbacks::fromScript(NativeCallbacks::Callback::AdReady);
                 break;
             case ScriptCommand::Callback::AdViewed:
-                NativeCallbacks::rewardVideowasViewedChartboost(true);
+                NativeCallbacks::fromScript(NativeCallbacks::Callback::AdViewed);
                 break;
             case ScriptCommand::Callback::AdDismissed:
-                NativeCallbacks::didDismissRewardVideo(true);
+                NativeCallbacks::fromScript(NativeCallbacks::Callback::AdDismissed);
                 break;
             case ScriptCommand::Callback::ScoreReady:
-                NativeCallbacks::callCppCallback();
+                NativeCallbacks::fromScript(NativeCallbacks::Callback::ScoreReady);
                 break;
         }
     };

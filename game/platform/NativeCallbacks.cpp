@@ -1,5 +1,7 @@
 #include "platform/NativeCallbacks.h"
 
+#include <atomic>
+
 #include <engine/Log.h>
 #include <engine/Runtime.h>
 
@@ -7,11 +9,37 @@
 
 namespace {
 
+std::atomic<bool>& scriptOnlyFlag() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
+std::function<void(const std::string&)>& observer() {
+    static std::function<void(const std::string&)> current;
+    return current;
+}
+
+std::function<void()> NativeCallbacks::Handlers::*handlerOf(NativeCallbacks::Callback callback) {
+    switch (callback) {
+        case NativeCallbacks::Callback::AdReady:
+            return &NativeCallbacks::Handlers::videoCached;
+        case NativeCallbacks::Callback::AdViewed:
+            return &NativeCallbacks::Handlers::videoViewed;
+        case NativeCallbacks::Callback::AdDismissed:
+            return &NativeCallbacks::Handlers::videoDismissed;
+        case NativeCallbacks::Callback::ScoreReady:
+            break;
+    }
+    return &NativeCallbacks::Handlers::scoreReady;
+}
+
 // Each callback reads its handler only when the posted work runs, on the engine's thread,
 // so a handler installed between the callback and the next frame is the one that runs.
-void postToEngine(std::function<void()> NativeCallbacks::Handlers::*handler) {
-    engine::Runtime::instance().post([handler] {
-        const auto& fn = NativeCallbacks::handlers().*handler;
+void postToEngine(NativeCallbacks::Callback callback, bool scripted) {
+    if (!scripted && NativeCallbacks::scriptOnly()) return;
+    engine::Runtime::instance().post([callback] {
+        if (observer()) observer()(NativeCallbacks::scriptName(callback));
+        const auto& fn = NativeCallbacks::handlers().*handlerOf(callback);
         if (fn) fn();
     });
 }
@@ -40,15 +68,36 @@ NativeCallbacks::Handlers NativeCallbacks::defaultHandlers() {
     return h;
 }
 
+void NativeCallbacks::setObserver(std::function<void(const std::string&)> fn) {
+    observer() = std::move(fn);
+}
+
+void NativeCallbacks::setScriptOnly(bool on) {
+    scriptOnlyFlag() = on;
+}
+
+bool NativeCallbacks::scriptOnly() {
+    return scriptOnlyFlag();
+}
+
+const char* NativeCallbacks::scriptName(Callback callback) {
+    // In the order of Callback.
+    static constexpr const char* kNames[] = {"ad-ready", "ad-viewed", "ad-dismissed", "score-ready"};
+    return kNames[static_cast<int>(callback)];
+}
+
 void NativeCallbacks::didCacheRewardVideo(bool) {
-    postToEngine(&Handlers::videoCached);
+    postToEngine(Callback::AdReady, false);
 }
 void NativeCallbacks::rewardVideowasViewedChartboost(bool) {
-    postToEngine(&Handlers::videoViewed);
+    postToEngine(Callback::AdViewed, false);
 }
 void NativeCallbacks::didDismissRewardVideo(bool) {
-    postToEngine(&Handlers::videoDismissed);
+    postToEngine(Callback::AdDismissed, false);
 }
 void NativeCallbacks::callCppCallback() {
-    postToEngine(&Handlers::scoreReady);
+    postToEngine(Callback::ScoreReady, false);
+}
+void NativeCallbacks::fromScript(Callback callback) {
+    postToEngine(callback, true);
 }

@@ -3,11 +3,16 @@
 // thread), the desktop's leaderboards and achievements panel over the local records, the
 // settings of the stand-ins and the store link.
 
+#include <httplib.h>
+
+#include <chrono>
 #include <thread>
 
 #include "ScreensTestWorld.h"
+#include "platform/ConnectedGameServices.h"
 #include "platform/HostActivity.h"
 #include "platform/LocalGameServices.h"
+#include "platform/Platform.h"
 #include "platform/ServiceSettings.h"
 #include "platform/ServicesPanel.h"
 #include "platform/StoreLink.h"
@@ -154,6 +159,57 @@ TEST_F(ServicesTest, TheScoreRequestIsAnsweredOnTheEngineThreadAtTheNextFrame) {
     EXPECT_EQ(GameSharing::localPlayerScore, 0);
     EXPECT_FALSE(GameSharing::requestIsBeingProcessed);
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(ServicesTest, WithAServerTheScoreRequestIsAnsweredWithThePlayersValueThere) {
+    // A server on loopback that knows this player: on board B their value is 1000 + B.
+    httplib::Server server;
+    server.Get(R"(/v1/leaderboards/(\d))", [](const httplib::Request& req, httplib::Response& res) {
+        const int board = std::stoi(req.matches[1]);
+        const std::string entry = R"({"rank": 1, "player": "me", "name": "Player 0001", "value": )" +
+                                  std::to_string(1000 + board) + "}";
+        res.set_content(R"({"board": )" + std::to_string(board) + R"(, "entries": [)" + entry + "]}",
+                        "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread listening([&server] { server.listen_after_bind(); });
+    engine::Settings::instance().setString("SERVICES PLAYER", "me");
+    engine::Settings::instance().setString("SERVICES TOKEN", "secret");
+    auto connected = std::make_unique<ConnectedGameServices>((assets / "connected.db").string(),
+                                                             "http://127.0.0.1:" + std::to_string(port),
+                                                             engine::Settings::instance());
+    ConnectedGameServices* sender = connected.get();
+    Platform::install(std::move(connected));
+    sender->client().start();
+    HostActivity::instance().defineDesktopMethods();
+
+    // The request names its board as the host's leaderboard methods do; the local records
+    // know nothing of this player, so only the server's answer gives 1002.
+    HostActivity::instance().call("openLeaderboard", "(I)V", 2);
+    std::vector<int> seen;
+    GameSharing::RequestCurrentScoreFromLeaderboard(
+        2, [&seen] { seen.push_back(GameSharing::localPlayerScore); });
+    EXPECT_TRUE(GameSharing::requestIsBeingProcessed);
+    // The answer comes over the network, then through the engine's queue at a frame.
+    for (int i = 0; i < 500 && seen.empty(); ++i) {
+        step(1);
+        if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, std::vector<int>{1002});
+    EXPECT_FALSE(GameSharing::requestIsBeingProcessed);
+
+    // The server gone, the request is still answered: from what the server last gave.
+    server.stop();
+    listening.join();
+    GameSharing::RequestCurrentScoreFromLeaderboard(
+        2, [&seen] { seen.push_back(GameSharing::localPlayerScore); });
+    for (int i = 0; i < 1000 && seen.size() < 2; ++i) {
+        step(1);
+        if (seen.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1002, 1002}));
+    Platform::reset();
 }
 
 TEST_F(ServicesTest, TheLeaderboardsPanelListsEachBoardsBestAndClosesOnATapThatGoesNoFurther) {

@@ -47,6 +47,7 @@ TEST(ApiAbuseTest, BadRequestsAreRefusedWithAReasonAndChangeNothing) {
         std::string method, path, body, token;
         int status;
         std::string reason;
+        std::string type = "application/json";
     } cases[] = {
         {"body over 256 KiB", "POST", "/v1/runs", std::string(300 * 1024, ' '), token, 413, "larger"},
         {"malformed JSON", "POST", "/v1/runs", "{\"run\": ", token, 400, "not valid JSON"},
@@ -95,10 +96,20 @@ TEST(ApiAbuseTest, BadRequestsAreRefusedWithAReasonAndChangeNothing) {
         {"no such mode on a board", "GET", "/v1/leaderboards/0?mode=x", "", "", 400, "mode must be"},
         {"no such run", "GET", "/v1/runs/nothere", "", "", 404, "no such run"},
         {"no such endpoint", "GET", "/v2/everything", "", "", 404, "no such endpoint"},
+        // Not JSON and not sent as JSON: the answer says what to send. JSON sent under another
+        // type is still read.
+        {"a form for a run", "POST", "/v1/runs", "run=x&score=9", token, 415,
+         "Content-Type \"application/x-www-form-urlencoded\"; send it as JSON with Content-Type: "
+         "application/json",
+         "application/x-www-form-urlencoded"},
+        {"a name as text", "PUT", "/v1/players/" + player["player"].get<std::string>() + "/name", "Wolf",
+         token, 415, "send it as JSON", "text/plain"},
+        {"JSON as text", "POST", "/v1/runs", edited([](json& b) { b["cheat"] = true; }), token, 400,
+         "unknown field", "text/plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Answer a = server.call(c.method, c.path, c.body, c.token);
+        const Answer a = server.call(c.method, c.path, c.body, c.token, c.type);
         EXPECT_EQ(a.status, c.status);
         ASSERT_TRUE(a.body.is_object()) << a.status;
         EXPECT_NE(a.body.value("error", "").find(c.reason), std::string::npos) << a.body.dump();

@@ -47,6 +47,25 @@ struct RecordedRun {
     json finalDump;
 };
 
+/// A run as the game reports it, a new player's (one heart), claiming what its last dump holds.
+inline json runBody(const std::string& id, const std::string& mode, int seed, const std::string& inputs,
+                    const json& finalDump, const std::set<int>& unlocked) {
+    const json& d = finalDump["data"];
+    return {{"run", id},
+            {"mode", mode},
+            {"seed", seed},
+            {"version", REDHOOD_VERSION},
+            {"hearts", 1},
+            {"inputs", inputs},
+            {"claimed",
+             {{"score", d["totalScore"]},
+              {"perfect", d["Perfect"]},
+              {"good", d["Good"]},
+              {"miss", d["Miss"]},
+              {"achievements", std::vector<int>(unlocked.begin(), unlocked.end())},
+              {"final", finalDump["scene"] == "finish"}}}};
+}
+
 inline RecordedRun recordRun(const fs::path& dir, const std::string& mode, int seed, const std::string& id) {
     const fs::path data = dir / ("data-" + id), record = dir / (id + ".txt"), out = dir / (id + ".json");
     const std::string command = std::string("'") + REDHOOD_BINARY + "' --headless --autoplay --mode " + mode +
@@ -59,22 +78,9 @@ inline RecordedRun recordRun(const fs::path& dir, const std::string& mode, int s
         if (!line.empty()) last = line;
     RecordedRun r;
     r.finalDump = json::parse(last);
-    const json& d = r.finalDump["data"];
     std::set<int> unlocked;
     for (const json& a : r.finalDump["services"]["unlocked"]) unlocked.insert(a.get<int>());
-    r.body = {{"run", id},
-              {"mode", mode},
-              {"seed", seed},
-              {"version", REDHOOD_VERSION},
-              {"hearts", 1},
-              {"inputs", slurp(record)},
-              {"claimed",
-               {{"score", d["totalScore"]},
-                {"perfect", d["Perfect"]},
-                {"good", d["Good"]},
-                {"miss", d["Miss"]},
-                {"achievements", std::vector<int>(unlocked.begin(), unlocked.end())},
-                {"final", r.finalDump["scene"] == "finish"}}}};
+    r.body = runBody(id, mode, seed, slurp(record), r.finalDump, unlocked);
     return r;
 }
 

@@ -9,7 +9,9 @@
 #include <engine/Settings.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
+#include <set>
 
 #include "ServerFixture.h"
 #include "ServiceProcesses.h"
@@ -207,6 +209,61 @@ TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
     }
     EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.front()).body["status"], "verified");
     EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.back()).body["status"], "verified");
+}
+
+TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLinesAndIsVerified) {
+    // Lost with no heart left, the video watched to its end, the level played on and lost.
+    const std::string lose = "tap 375 700\nwait 28\n";
+    const std::string gameOver = "start 1 easy\nwait 1\n" + lose + lose + "wait 1.5\n";
+    const fs::path script = dir_ / "video.txt", record = dir_ / "video-record.txt";
+    std::ofstream(script) << gameOver + "key return\nwait 1\n" + lose + "dump\nkey y\nwait 7\ndump\n" + lose +
+                                 lose + "wait 1.5\nkey n\nwait 1\ndump\n";
+    const auto dumpsOf = [this](const std::string& args, const std::string& name) {
+        const fs::path out = dir_ / (name + ".out");
+        EXPECT_EQ(shell(std::string("'") + REDHOOD_BINARY + "' --headless " + args + " --data-dir '" +
+                        (dir_ / name).string() + "' > '" + out.string() + "' 2>/dev/null"),
+                  0);
+        std::vector<std::string> dumps;
+        std::istringstream lines(slurp(out));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '{') dumps.push_back(line);
+        return dumps;
+    };
+    const auto played =
+        dumpsOf("--seed 4 --script '" + script.string() + "' --record '" + record.string() + "'", "played");
+    ASSERT_EQ(played.size(), 3u);
+    EXPECT_EQ(json::parse(played[0])["overlays"], json::array({"PopupNotification"})) << "the video offered";
+    EXPECT_EQ(json::parse(played[1])["data"]["Heart"], 1) << "two hearts for the video, one spent";
+    const std::string inputs = slurp(record);
+    for (const char* line :
+         {"\nreplay\n", "\nhost ad-ready\n", "\nhost ad-viewed\n", "\nhost ad-dismissed\n"})
+        EXPECT_NE(inputs.find(line), std::string::npos) << line << " missing from\n" << inputs;
+
+    // The replay's call-backs come from the script alone: the same dumps at the same frames.
+    const auto replayed = dumpsOf("--script '" + record.string() + "'", "replayed");
+    EXPECT_EQ(replayed, played);
+    const json last = json::parse(played.back());
+    EXPECT_EQ(last["scene"], "gameover");
+    std::set<int> unlocked;
+    for (const std::string& line : played) {
+        const json dump = json::parse(line);
+        for (const json& a : dump["services"]["unlocked"]) unlocked.insert(a.get<int>());
+    }
+    EXPECT_TRUE(unlocked.count(3)) << "the video's achievement";
+
+    auto server = startServer();
+    const std::string token = request(server->port(), "POST", "/v1/players").body["token"];
+    const json body = runBody("video", "easy", 4, inputs, last, unlocked);
+    const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", body.dump(), token);
+    EXPECT_EQ(sent.body["status"], "verified") << sent.body.dump();
+    // The server's replay keeps the stand-ins silent whatever the inputs say.
+    json unmarked = body;
+    unmarked["run"] = "video-unmarked";
+    std::string without = inputs;
+    without.erase(without.find("\nreplay\n"), 7);
+    unmarked["inputs"] = without;
+    const Answer second = request(server->port(), "POST", "/v1/runs?wait=30", unmarked.dump(), token);
+    EXPECT_EQ(second.body["status"], "verified") << second.body.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
