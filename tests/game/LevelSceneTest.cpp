@@ -408,6 +408,7 @@ TEST_F(LevelSceneTest, ItemFallsAtItsSpeedAndIsLostAtTheBottomForFree) {
 TEST_F(LevelSceneTest, DestructionIsLogged) {
     const std::uint64_t from = engine::Log::nextIndex();
     RecordingScene* level = buildLevel();
+    hud->removeFromParent();  // the layer over the level goes with it, as a HUD does
     level->removeFromParent();
     step(1);
     std::vector<std::string> lines;

@@ -40,7 +40,7 @@ public:
         return layer;
     }
     void serve(BaseGameScene* level) {
-        served = level;
+        served = engine::Ptr<BaseGameScene>(level);
         level->reportJudgementsTo(this);
     }
     void showJudgement(const std::string& frameName) override { JudgementLabel::show(this, frameName); }
@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    BaseGameScene* served = nullptr;
+    /// Held as the HUD holds its level: the level it tells to stop reporting on exit is alive.
+    engine::Ptr<BaseGameScene> served;
 };
 
 class LevelTestWorld : public GameTest {
