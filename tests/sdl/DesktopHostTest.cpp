@@ -377,10 +377,11 @@ TEST_F(WindowTest, MinimisingAndRestoringCallTheHooksAndClosingQuits) {
     EXPECT_LE(Runtime::instance().frameCount(), before + 1);
 }
 
-TEST_F(WindowTest, FocusIsReportedApartFromTheBackgroundUnlessIgnored) {
-    for (const bool ignore : {false, true}) {
-        SCOPED_TRACE(ignore ? "ignored" : "reported");
-        Runtime::instance().reset();
+// One window a test: a second window opened in the same test after the first had gone was at
+// times refused its display under Xvfb (SDL fell back to its offscreen driver).
+class FocusTest : public WindowTest {
+protected:
+    static void expectFocusReported(bool ignore) {
         sdl::DesktopHost host;
         sdl::DesktopOptions options;
         options.ignoreFocus = ignore;
@@ -401,6 +402,14 @@ TEST_F(WindowTest, FocusIsReportedApartFromTheBackgroundUnlessIgnored) {
             ignore ? std::vector<std::string>{} : std::vector<std::string>{"lost", "gained"};
         EXPECT_EQ(calls, expected);
     }
+};
+
+TEST_F(FocusTest, FocusIsReportedApartFromTheBackground) {
+    expectFocusReported(false);
+}
+
+TEST_F(FocusTest, FocusIsNotReportedWhenIgnored) {
+    expectFocusReported(true);
 }
 
 TEST_F(WindowTest, F11TogglesFullScreen) {
