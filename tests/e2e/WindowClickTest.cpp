@@ -43,6 +43,17 @@ double numberAfter(const std::string& text, const std::string& key) {
     return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size());
 }
 
+// The game's window on display, waited for up to 20 s; "" when none came.
+std::string gameWindow(const std::string& display) {
+    std::string window;
+    for (const auto until = Clock::now() + std::chrono::seconds(20);
+         window.empty() && Clock::now() < until;) {
+        window = output({"xdotool", "search", "--name", "Lanterra"}, display);
+        if (window.empty()) ::usleep(100000);
+    }
+    return window.substr(0, window.find('\n'));
+}
+
 // A display of its own: Xvfb picks a free number and writes it on its standard output.
 struct OwnDisplay {
     e2e::GameProcess xvfb;
@@ -73,14 +84,8 @@ TEST(WindowClickTest, RealClicksOnStartAndAModeStartLevelOne) {
 
     // The game reads the script's first line before it opens its window.
     ASSERT_TRUE(send("frames 1"));
-    std::string window;
-    for (const auto until = Clock::now() + std::chrono::seconds(20);
-         window.empty() && Clock::now() < until;) {
-        window = output({"xdotool", "search", "--name", "Lanterra"}, display);
-        if (window.empty()) ::usleep(100000);
-    }
-    ASSERT_FALSE(window.empty()) << "no game window";
-    const std::string id = window.substr(0, window.find('\n'));
+    const std::string id = gameWindow(display);
+    ASSERT_FALSE(id.empty()) << "no game window";
     const std::string geometry = output({"xdotool", "getwindowgeometry", "--shell", id}, display);
     const double width = numberAfter(geometry, "WIDTH="), height = numberAfter(geometry, "HEIGHT=");
     ASSERT_GT(width, 0);
@@ -211,14 +216,8 @@ TEST(WindowClickTest, ResizedAndFullScreenWindowsKeepTargetsRoundAndClicksOnThem
     };
 
     ASSERT_TRUE(send("frames 1"));
-    std::string window;
-    for (const auto until = Clock::now() + std::chrono::seconds(20);
-         window.empty() && Clock::now() < until;) {
-        window = output({"xdotool", "search", "--name", "Lanterra"}, display);
-        if (window.empty()) ::usleep(100000);
-    }
-    ASSERT_FALSE(window.empty()) << "no game window";
-    const std::string id = window.substr(0, window.find('\n'));
+    const std::string id = gameWindow(display);
+    ASSERT_FALSE(id.empty()) << "no game window";
     std::string state;
     for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
         state = dump();

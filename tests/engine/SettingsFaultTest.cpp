@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EngineTest.h"
+#include "KillDuringSaves.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -409,38 +411,20 @@ namespace {
 TEST_F(SettingsFaultTest, KilledDuringABurstOfSavesLosesNoCommittedBestScore) {
     std::int64_t committed = 0;
     for (const int progress : {1, 25, 4, 90}) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            engine::Log::setEcho(false);
-            Settings s;
-            if (!s.open(db_)) ::_exit(3);
-            for (std::int64_t i = committed + 1;; ++i) {
-                if (!s.raiseInt("HIGHSCORE", i) || !s.setBool("TURN OFF MUSIC", i % 2 == 0)) ::_exit(4);
-                const std::string line = std::to_string(i) + "\n";
-                if (::write(fds[1], line.data(), line.size()) <= 0) ::_exit(5);
-            }
-        }
-        ::close(fds[1]);
-        std::string buffer;
-        std::int64_t reported = committed;
-        char chunk[256];
-        while (reported < committed + progress) {
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            ASSERT_GT(n, 0) << "the writer stopped early";
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1))
-                reported = std::stoll(buffer.substr(0, nl));
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
+        std::optional<Settings> writer;
+        const KilledBurst burst = killDuringSaves(
+            committed, progress,
+            [&] {
+                engine::Log::setEcho(false);
+                return writer.emplace().open(db_);
+            },
+            [&](std::int64_t i) {
+                return writer->raiseInt("HIGHSCORE", i) && writer->setBool("TURN OFF MUSIC", i % 2 == 0);
+            });
+        ASSERT_TRUE(burst.reachedProgress) << "the writer stopped early";
+        ASSERT_TRUE(WIFSIGNALED(burst.status))
+            << "the writer failed with status " << WEXITSTATUS(burst.status);
+        const std::int64_t reported = burst.reported;
         EXPECT_EQ(integrity(db_), "ok");
         Settings s;
         ASSERT_TRUE(s.open(db_));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "KillDuringSaves.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -211,37 +212,17 @@ TEST_F(SettingsTest, ValuesReadAcrossKinds) {
 TEST_F(SettingsTest, AProcessKilledDuringAWriteBurstLeavesOnlyCommittedValues) {
     std::int64_t committed = 0;
     for (const int progress : {1, 40, 7, 150, 3}) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            Settings s;
-            if (!s.open(db_)) ::_exit(3);
-            for (std::int64_t i = committed + 1;; ++i) {
-                if (!s.setInt("counter", i) || !s.setString("text", std::to_string(i))) ::_exit(4);
-                writeAll(fds[1], std::to_string(i) + "\n");
-            }
-        }
-        ::close(fds[1]);
-        // Kill as soon as the child reports enough of its own progress.
-        std::string buffer;
-        std::int64_t reported = committed;
-        char chunk[256];
-        while (reported < committed + progress) {
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            ASSERT_GT(n, 0) << "the writer stopped early";
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1))
-                reported = std::stoll(buffer.substr(0, nl));
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
+        // Killed as soon as the child reports enough of its own progress.
+        std::optional<Settings> writer;
+        const KilledBurst burst = killDuringSaves(
+            committed, progress, [&] { return writer.emplace().open(db_); },
+            [&](std::int64_t i) {
+                return writer->setInt("counter", i) && writer->setString("text", std::to_string(i));
+            });
+        ASSERT_TRUE(burst.reachedProgress) << "the writer stopped early";
+        ASSERT_TRUE(WIFSIGNALED(burst.status))
+            << "the writer failed with status " << WEXITSTATUS(burst.status);
+        const std::int64_t reported = burst.reported;
 
         Settings s;
         ASSERT_TRUE(s.open(db_));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <engine/Engine.h>
 #include <engine/NullBackends.h>
 
+#include "../engine/KillDuringSaves.h"
 #include "GameTest.h"
 #include "app/GameApplication.h"
 #include "app/GameData.h"
@@ -303,37 +305,21 @@ TEST_F(SavedDataFaultTest, AStoreHeldByAnotherProcessIsToldOnceAndSavedWhenItIsF
 TEST_F(SavedDataFaultTest, KilledWhileSavingTheNextLaunchFindsTheLastFinishedSave) {
     std::int64_t finished = 0;
     for (const int progress : {1, 25, 3, 60}) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            engine::Settings::instance().open(store());
-            for (std::int32_t i = static_cast<std::int32_t>(finished) + 1;; ++i) {
+        const KilledBurst burst = killDuringSaves(
+            finished, progress,
+            [&] {
+                engine::Settings::instance().open(store());
+                return true;
+            },
+            [](std::int64_t i) {
                 GameData::turnOffMusic = i % 2 == 1;
-                GameData::Heart = i % 5;
-                GameData::bestScore = i;
+                GameData::Heart = static_cast<std::int32_t>(i % 5);
+                GameData::bestScore = static_cast<std::int32_t>(i);
                 GameData::saveData();
-                writeAll(fds[1], std::to_string(i) + "\n");
-            }
-        }
-        ::close(fds[1]);
-        std::string buffer;
-        std::int64_t reported = finished;
-        char chunk[256];
-        while (reported < finished + progress) {
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            ASSERT_GT(n, 0) << "the game stopped saving";
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos; buffer.erase(0, nl + 1))
-                reported = std::stoll(buffer.substr(0, nl));
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(fds[0]);
+                return true;
+            });
+        ASSERT_TRUE(burst.reachedProgress) << "the game stopped saving";
+        const std::int64_t reported = burst.reported;
 
         freshProcess();
         engine::Settings::instance().open(store());
