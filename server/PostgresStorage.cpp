@@ -95,3 +95,17 @@ void PostgresStorage::lockForMigration(SqlSession& session) {
 void PostgresStorage::lockPlayer(SqlSession& session, const std::string& player) {
     session.query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
 }
+
+void PostgresStorage::lockBoards(SqlSession& session) {
+    // Readers go on; a run raising a best waits until the seed has recounted the bands.
+    session.query("LOCK TABLE bests, board_bands IN SHARE ROW EXCLUSIVE MODE");
+}
+
+void PostgresStorage::bookkeeping(const std::function<void(SqlSession&)>& body) {
+    transaction([&](SqlSession& session) {
+        // The commit does not wait for the log to reach the disk; a crash may lose it, never
+        // corrupt it.
+        session.query("SET LOCAL synchronous_commit TO OFF");
+        body(session);
+    });
+}

@@ -19,6 +19,8 @@ protected:
     void transaction(const std::function<void(SqlSession&)>& body) override;
     void lockForMigration(SqlSession& session) override;
     void lockPlayer(SqlSession& session, const std::string& player) override;
+    void lockBoards(SqlSession& session) override;
+    void bookkeeping(const std::function<void(SqlSession&)>& body) override;
 
 private:
     struct Connection;

@@ -68,8 +68,8 @@ ServicesApi::ServicesApi(Storage& storage, VerifierPool& pool, Limits limits)
     : storage_(storage),
       pool_(pool),
       limits_(limits),
-      runLimiter_(limits.runsPerMinute, limits.runBurst),
-      playerLimiter_(limits.playersPerMinute, limits.playersPerMinute / 2) {}
+      runLimiter_(storage, "runs:", limits.runsPerMinute, limits.runBurst),
+      playerLimiter_(storage, "players:", limits.playersPerMinute, limits.playersPerMinute / 2) {}
 
 void ServicesApi::install(httplib::Server& server) {
     server.set_payload_max_length(limits_.maxBody);
@@ -101,7 +101,7 @@ void ServicesApi::install(httplib::Server& server) {
 
     server.Post("/v1/players", [this](const httplib::Request& req, httplib::Response& res) {
         double retry = 0;
-        if (!playerLimiter_.allow("addr:" + req.remote_addr, RateLimiter::Clock::now(), retry)) {
+        if (!playerLimiter_.allow(req.remote_addr, RateLimiter::Clock::now(), retry)) {
             res.set_header("Retry-After", std::to_string(static_cast<long>(std::ceil(retry))));
             return fail(res, 429, "too many new players from this address; try again later");
         }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 #include "Schema.h"
 
@@ -267,15 +271,125 @@ std::vector<int> SqlStorage::achievements(const std::string& player) {
 }
 
 void SqlStorage::seed(const std::vector<SeedEntry>& entries) {
-    transaction([&](SqlSession& s) {
-        const std::int64_t at = nowMicros();
-        for (const SeedEntry& e : entries) {
-            // Seeded players have no token anyone could hold.
-            s.query(
-                "INSERT INTO players (id, token_hash, name, created) VALUES ($1, $2, $3, $4) "
-                "ON CONFLICT (id) DO NOTHING",
-                {e.player, "seeded:" + e.player, e.name, at});
-            raiseBest(s, e.board, e.mode, e.player, e.value, at);
+    // A value raises a best only when it beats it, the first of equal values counting, as with
+    // runs: the best entry per board, mode and player, in the order they came.
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto place = [&](std::size_t i) {
+        const SeedEntry& e = entries[i];
+        return std::tie(e.board, e.mode, e.player);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (place(a) != place(b)) return place(a) < place(b);
+        return sortKey(entries[a].board, entries[a].value) < sortKey(entries[b].board, entries[b].value);
+    });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::size_t a, std::size_t b) { return place(a) == place(b); }),
+                order.end());
+    std::vector<std::pair<int, int>> boards;
+    for (const std::size_t i : order)
+        if (boards.empty() || boards.back() != std::pair(entries[i].board, entries[i].mode))
+            boards.emplace_back(entries[i].board, entries[i].mode);
+
+    // Many rows a statement: a million entries are a few thousand statements, not millions.
+    constexpr std::size_t kRows = 500;
+    const auto values = [](std::size_t rows, std::size_t columns) {
+        std::string sql;
+        for (std::size_t r = 0, n = 1; r < rows; ++r) {
+            sql += r ? ", (" : "(";
+            for (std::size_t c = 0; c < columns; ++c, ++n) sql += (c ? ", $" : "$") + std::to_string(n);
+            sql += ")";
         }
+        return sql;
+    };
+    transaction([&](SqlSession& s) {
+        lockBoards(s);
+        const std::int64_t at = nowMicros();
+        std::vector<SqlValue> params;
+        std::size_t rows = 0;
+        // Seeded players have no token anyone could hold.
+        std::unordered_set<std::string_view> seen;
+        for (std::size_t k = 0; k <= order.size(); ++k) {
+            if (k < order.size() && seen.insert(entries[order[k]].player).second) {
+                const SeedEntry& e = entries[order[k]];
+                params.insert(params.end(), {e.player, "seeded:" + e.player, e.name, at});
+                ++rows;
+            }
+            if (rows == kRows || (k == order.size() && rows > 0)) {
+                s.query("INSERT INTO players (id, token_hash, name, created) VALUES " + values(rows, 4) +
+                            " ON CONFLICT (id) DO NOTHING",
+                        params);
+                params.clear();
+                rows = 0;
+            }
+        }
+        for (std::size_t k = 0; k < order.size(); k += kRows) {
+            const std::size_t n = std::min(kRows, order.size() - k);
+            params.clear();
+            for (std::size_t r = 0; r < n; ++r) {
+                const SeedEntry& e = entries[order[k + r]];
+                params.insert(params.end(),
+                              {static_cast<std::int64_t>(e.board), static_cast<std::int64_t>(e.mode),
+                               e.player, e.value, sortKey(e.board, e.value), at});
+            }
+            s.query(
+                "INSERT INTO bests (board, mode, player, value, sort_key, at) VALUES " + values(n, 6) +
+                    " ON CONFLICT (board, mode, player) DO UPDATE SET value = excluded.value, "
+                    "sort_key = excluded.sort_key, at = excluded.at WHERE excluded.sort_key < bests.sort_key",
+                params);
+        }
+        // The bands of every board the seed touched, counted again in one pass each.
+        const std::string band =
+            "(sort_key + " + std::to_string(kBandOffset) + ") / " + std::to_string(kBandWidth);
+        for (const auto& [board, mode] : boards) {
+            const std::vector<SqlValue> where = {static_cast<std::int64_t>(board),
+                                                 static_cast<std::int64_t>(mode)};
+            s.query("DELETE FROM board_bands WHERE board = $1 AND mode = $2", where);
+            s.query("INSERT INTO board_bands (board, mode, band, players) SELECT board, mode, " + band +
+                        ", COUNT(*) FROM bests WHERE board = $1 AND mode = $2 GROUP BY board, mode, " + band,
+                    where);
+        }
+    });
+}
+
+bool SqlStorage::takeToken(const std::string& key, double perSecond, double burst, std::int64_t now,
+                           double& retryAfterSeconds) {
+    // Tokens are counted in millionths, time in microseconds.
+    constexpr std::int64_t kOne = 1000000;
+    const std::int64_t full = std::max<std::int64_t>(kOne, std::llround(burst * kOne));
+    const std::int64_t rate = std::max<std::int64_t>(1, std::llround(perSecond * kOne));  // a second
+    // Past this long since its last use a bucket is full, whatever it held.
+    const std::int64_t fill = (full * kOne + rate - 1) / rate;
+    // The bucket refilled up to now: $2 full, $3 now, $4 rate, $5 fill.
+    const std::string elapsed = "(CAST($3 AS BIGINT) - rate_buckets.at)";
+    const std::string refilled = "rate_buckets.tokens + " + elapsed + " * CAST($4 AS BIGINT) / 1000000";
+    const std::string tokens = "(CASE WHEN " + elapsed +
+                               " >= CAST($5 AS BIGINT) THEN CAST($2 AS BIGINT) WHEN " + elapsed +
+                               " <= 0 THEN rate_buckets.tokens WHEN " + refilled +
+                               " > CAST($2 AS BIGINT) THEN CAST($2 AS BIGINT) ELSE " + refilled + " END)";
+    bool granted = false;
+    std::int64_t left = 0;
+    bookkeeping([&](SqlSession& s) {
+        // One statement: two servers taking from one bucket at once take turns on its row.
+        const auto rows = s.query(
+            "INSERT INTO rate_buckets (key, tokens, at, granted) VALUES ($1, CAST($2 AS BIGINT) - 1000000, "
+            "CAST($3 AS BIGINT), 1) ON CONFLICT (key) DO UPDATE SET tokens = CASE WHEN " +
+                tokens + " >= 1000000 THEN " + tokens + " - 1000000 ELSE " + tokens +
+                " END, granted = CASE WHEN " + tokens +
+                " >= 1000000 THEN 1 ELSE 0 END, at = CASE WHEN CAST($3 AS BIGINT) > rate_buckets.at THEN "
+                "CAST($3 AS BIGINT) ELSE rate_buckets.at END RETURNING tokens, granted",
+            {key, full, now, rate, fill});
+        if (rows.empty()) throw std::runtime_error("the rate limit's bucket was not counted");
+        left = number(rows[0][0]);
+        granted = number(rows[0][1]) == 1;
+    });
+    if (!granted) retryAfterSeconds = static_cast<double>(kOne - left) / static_cast<double>(rate);
+    return granted;
+}
+
+void SqlStorage::forgetTokens(const std::string& prefix, std::int64_t beforeMicros) {
+    bookkeeping([&](SqlSession& s) {
+        s.query("DELETE FROM rate_buckets WHERE at < $1 AND substr(key, 1, $2) = $3",
+                {beforeMicros, static_cast<std::int64_t>(prefix.size()), prefix});
     });
 }

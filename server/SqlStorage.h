@@ -23,17 +23,26 @@ public:
                                    std::size_t limit) override;
     std::vector<int> achievements(const std::string& player) override;
     void seed(const std::vector<SeedEntry>& entries) override;
+    bool takeToken(const std::string& key, double perSecond, double burst, std::int64_t nowMicros,
+                   double& retryAfterSeconds) override;
+    void forgetTokens(const std::string& prefix, std::int64_t beforeMicros) override;
 
 protected:
     /// Runs body in one transaction, committed when it returns, rolled back when it throws.
     virtual void transaction(const std::function<void(SqlSession&)>& body) = 0;
     /// The same for statements that only read; a database may run these beside the writes.
     virtual void read(const std::function<void(SqlSession&)>& body) { transaction(body); }
+    /// A transaction whose loss in a crash costs nothing (rate-limit counts): a database may
+    /// commit it without waiting for the disk.
+    virtual void bookkeeping(const std::function<void(SqlSession&)>& body) { transaction(body); }
     /// Keeps two servers from migrating the same database at once (inside the transaction).
     virtual void lockForMigration(SqlSession&) {}
     /// Keeps two transactions from raising one player's bests at once (SQLite's transactions
     /// already take turns).
     virtual void lockPlayer(SqlSession&, const std::string&) {}
+    /// Keeps every other writer off the boards while a seed recounts their bands (SQLite's
+    /// writers already take turns).
+    virtual void lockBoards(SqlSession&) {}
     /// Brings the schema up to date; implementations call it once they are open.
     void migrate();
 };

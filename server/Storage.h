@@ -3,6 +3,7 @@
 // several of them over one database serve the same boards. Implementations are safe to call
 // from many threads.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,18 @@ public:
                                            std::size_t limit) = 0;
     virtual std::vector<int> achievements(const std::string& player) = 0;
 
-    /// Puts best values straight onto boards, many at a time (for seeding).
+    /// Puts best values straight onto boards, many at a time and in one transaction (for
+    /// seeding: a million entries take seconds). As with runs, a value only ever raises a best.
     virtual void seed(const std::vector<SeedEntry>& entries) = 0;
+
+    /// Takes one token from key's bucket (burst tokens at most, refilled at perSecond) and
+    /// says whether there was one; otherwise retryAfterSeconds says when there will be. The
+    /// buckets live in the database, so every server over it counts one player's requests
+    /// together. nowMicros is wall-clock time (microseconds since the epoch).
+    virtual bool takeToken(const std::string& key, double perSecond, double burst, std::int64_t nowMicros,
+                           double& retryAfterSeconds) = 0;
+    /// Forgets the buckets under prefix last touched before beforeMicros (full again by then).
+    virtual void forgetTokens(const std::string& prefix, std::int64_t beforeMicros) = 0;
 
     /// "sqlite:FILE" or "postgresql://..."; throws std::runtime_error with the reason.
     static std::unique_ptr<Storage> open(const std::string& url);
