@@ -198,6 +198,7 @@ void SqlStorage::verifyRun(const std::string& id, const RunOutcome& outcome) {
                 "INSERT INTO achievements (player, idx) VALUES ($1, $2) ON CONFLICT (player, idx) DO NOTHING",
                 {player, static_cast<std::int64_t>(index)});
     });
+    announce(id);
 }
 
 void SqlStorage::refuseRun(const std::string& id, const std::string& reason) {
@@ -206,6 +207,45 @@ void SqlStorage::refuseRun(const std::string& id, const std::string& reason) {
             "UPDATE runs SET status = 'refused', reason = $1, body = '' WHERE id = $2 AND status = 'queued'",
             {reason, id});
     });
+    announce(id);
+}
+
+void SqlStorage::announce(const std::string& id) {
+    std::lock_guard lock(waitMutex_);
+    const auto found = waiting_.find(id);
+    if (found == waiting_.end()) return;
+    found->second.decided = true;
+    decided_.notify_all();
+}
+
+std::optional<RunRecord> SqlStorage::awaitDecided(const std::string& id,
+                                                  std::chrono::steady_clock::time_point until,
+                                                  std::chrono::milliseconds recheck) {
+    // Watching before looking: a verdict recorded between the look and the wait still wakes it.
+    {
+        std::lock_guard lock(waitMutex_);
+        ++waiting_[id].waiters;
+    }
+    struct Unwatch {
+        SqlStorage& self;
+        const std::string& id;
+        ~Unwatch() {
+            std::lock_guard lock(self.waitMutex_);
+            const auto found = self.waiting_.find(id);
+            if (found != self.waiting_.end() && --found->second.waiters == 0) self.waiting_.erase(found);
+        }
+    } unwatch{*this, id};
+    for (;;) {
+        std::optional<RunRecord> now = run(id);
+        if (!now || now->status != "queued") return now;
+        std::unique_lock lock(waitMutex_);
+        const auto next = std::min(until, std::chrono::steady_clock::now() + recheck);
+        if (!decided_.wait_until(lock, next, [&] { return waiting_[id].decided; }) &&
+            std::chrono::steady_clock::now() >= until) {
+            lock.unlock();
+            return run(id);
+        }
+    }
 }
 
 std::vector<BoardEntry> SqlStorage::top(int board, int mode, std::size_t limit) {

@@ -2,7 +2,10 @@
 // The storage logic both databases share: the same schema, migrations and statements. A
 // database supplies transactions; this class does the rest.
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "SqlSession.h"
 #include "Storage.h"
@@ -18,6 +21,8 @@ public:
     std::vector<RunRecord> queuedRuns(std::size_t limit) override;
     void verifyRun(const std::string& id, const RunOutcome& outcome) override;
     void refuseRun(const std::string& id, const std::string& reason) override;
+    std::optional<RunRecord> awaitDecided(const std::string& id, std::chrono::steady_clock::time_point until,
+                                          std::chrono::milliseconds recheck) override;
     std::vector<BoardEntry> top(int board, int mode, std::size_t limit) override;
     std::vector<BoardEntry> around(int board, int mode, const std::string& player,
                                    std::size_t limit) override;
@@ -45,4 +50,16 @@ protected:
     virtual void lockBoards(SqlSession&) {}
     /// Brings the schema up to date; implementations call it once they are open.
     void migrate();
+
+private:
+    /// Wakes whoever waits in this process for the verdict on run id.
+    void announce(const std::string& id);
+
+    struct Waiting {
+        int waiters = 0;
+        bool decided = false;
+    };
+    std::mutex waitMutex_;
+    std::condition_variable decided_;
+    std::unordered_map<std::string, Waiting> waiting_;
 };

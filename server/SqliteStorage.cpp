@@ -105,6 +105,9 @@ SqliteStorage::SqliteStorage(const std::string& file) : file_(file) {
     session_->exec("PRAGMA journal_mode=WAL");
     // Every acknowledged run is on disk before the answer goes out.
     session_->exec("PRAGMA synchronous=FULL");
+    // Room for a big board's indexes (64 MiB): a seed or a busy board keeps its pages here
+    // rather than reading them back.
+    session_->exec("PRAGMA cache_size=-65536");
     migrate();
 }
 

@@ -3,6 +3,7 @@
 // several of them over one database serve the same boards. Implementations are safe to call
 // from many threads.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,12 @@ public:
     /// transaction; a run no longer queued is left alone.
     virtual void verifyRun(const std::string& id, const RunOutcome& outcome) = 0;
     virtual void refuseRun(const std::string& id, const std::string& reason) = 0;
+    /// The run once it is decided, or as it stands at until (nullopt when there is no such
+    /// run). A verdict this process records wakes the wait at once; one another server records
+    /// is seen within recheck, so waiting costs the database a read a recheck, not a read a poll.
+    virtual std::optional<RunRecord> awaitDecided(const std::string& id,
+                                                  std::chrono::steady_clock::time_point until,
+                                                  std::chrono::milliseconds recheck) = 0;
 
     /// The best N of a board in a mode (0-2, or kModeAll).
     virtual std::vector<BoardEntry> top(int board, int mode, std::size_t limit) = 0;

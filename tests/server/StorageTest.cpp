@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "ServerFixture.h"
 #include "ServiceProcesses.h"
@@ -270,3 +271,32 @@ TEST_P(StorageBackendTest, ABulkSeedRanksAsRunsWouldAcrossItsBatches) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, StorageBackendTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& database) { return database.param; });
+
+TEST_P(StorageBackendTest, AWaitForAVerdictEndsWithTheVerdictOrAtItsTime) {
+    Storage& s = *storage_;
+    ASSERT_TRUE(s.createPlayer({"a", "h", "a"}));
+    for (const char* id : {"r1", "r2", "r3"}) {
+        RunRecord r{id, "a", 2, "queued", "", "{}"};
+        ASSERT_FALSE(s.insertRun(r));
+    }
+    const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    // Woken by the verdict itself: with an hour to wait and an hour between looks, only the
+    // verdict ends these waits.
+    std::optional<RunRecord> verified, refused;
+    std::thread first([&] { verified = s.awaitDecided("r1", never, std::chrono::hours(1)); });
+    std::thread second([&] { refused = s.awaitDecided("r2", never, std::chrono::hours(1)); });
+    RunOutcome o;
+    o.values[0] = 10;
+    s.verifyRun("r1", o);
+    s.refuseRun("r2", "score 5 claimed, 4 replayed");
+    first.join();
+    second.join();
+    ASSERT_TRUE(verified && refused);
+    EXPECT_EQ(verified->status, "verified");
+    EXPECT_EQ(refused->reason, "score 5 claimed, 4 replayed");
+    // A run already decided, one still queued when the time is up, and no such run.
+    EXPECT_EQ(s.awaitDecided("r1", never, std::chrono::hours(1))->status, "verified");
+    EXPECT_EQ(s.awaitDecided("r3", std::chrono::steady_clock::now(), std::chrono::hours(1))->status,
+              "queued");
+    EXPECT_FALSE(s.awaitDecided("nothing", never, std::chrono::hours(1)));
+}
