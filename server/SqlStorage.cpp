@@ -331,53 +331,37 @@ void SqlStorage::seed(const std::vector<SeedEntry>& entries) {
         if (boards.empty() || boards.back() != std::pair(entries[i].board, entries[i].mode))
             boards.emplace_back(entries[i].board, entries[i].mode);
 
-    // Many rows a statement: a million entries are a few thousand statements, not millions.
-    constexpr std::size_t kRows = 500;
-    const auto values = [](std::size_t rows, std::size_t columns) {
-        std::string sql;
-        for (std::size_t r = 0, n = 1; r < rows; ++r) {
-            sql += r ? ", (" : "(";
-            for (std::size_t c = 0; c < columns; ++c, ++n) sql += (c ? ", $" : "$") + std::to_string(n);
-            sql += ")";
-        }
-        return sql;
-    };
     transaction([&](SqlSession& s) {
         lockBoards(s);
         const std::int64_t at = nowMicros();
-        std::vector<SqlValue> params;
-        std::size_t rows = 0;
+        std::vector<SqlValue> values;
         // Seeded players have no token anyone could hold.
         std::unordered_set<std::string_view> seen;
-        for (std::size_t k = 0; k <= order.size(); ++k) {
-            if (k < order.size() && seen.insert(entries[order[k]].player).second) {
-                const SeedEntry& e = entries[order[k]];
-                params.insert(params.end(), {e.player, "seeded:" + e.player, e.name, at});
-                ++rows;
-            }
-            if (rows == kRows || (k == order.size() && rows > 0)) {
-                s.query("INSERT INTO players (id, token_hash, name, created) VALUES " + values(rows, 4) +
-                            " ON CONFLICT (id) DO NOTHING",
-                        params);
-                params.clear();
-                rows = 0;
-            }
+        for (const std::size_t i : order) {
+            const SeedEntry& e = entries[i];
+            if (seen.insert(e.player).second)
+                values.insert(values.end(), {e.player, "seeded:" + e.player, e.name, at});
         }
-        for (std::size_t k = 0; k < order.size(); k += kRows) {
-            const std::size_t n = std::min(kRows, order.size() - k);
-            params.clear();
-            for (std::size_t r = 0; r < n; ++r) {
-                const SeedEntry& e = entries[order[k + r]];
-                params.insert(params.end(),
-                              {static_cast<std::int64_t>(e.board), static_cast<std::int64_t>(e.mode),
-                               e.player, e.value, sortKey(e.board, e.value), at});
-            }
-            s.query(
-                "INSERT INTO bests (board, mode, player, value, sort_key, at) VALUES " + values(n, 6) +
-                    " ON CONFLICT (board, mode, player) DO UPDATE SET value = excluded.value, "
-                    "sort_key = excluded.sort_key, at = excluded.at WHERE excluded.sort_key < bests.sort_key",
-                params);
+        insertRows(s, "players",
+                   {{"id", "TEXT"}, {"token_hash", "TEXT"}, {"name", "TEXT"}, {"created", "BIGINT"}}, values,
+                   "ON CONFLICT (id) DO NOTHING");
+        values.clear();
+        for (const std::size_t i : order) {
+            const SeedEntry& e = entries[i];
+            values.insert(values.end(),
+                          {static_cast<std::int64_t>(e.board), static_cast<std::int64_t>(e.mode), e.player,
+                           e.value, sortKey(e.board, e.value), at});
         }
+        insertRows(s, "bests",
+                   {{"board", "BIGINT"},
+                    {"mode", "BIGINT"},
+                    {"player", "TEXT"},
+                    {"value", "BIGINT"},
+                    {"sort_key", "BIGINT"},
+                    {"at", "BIGINT"}},
+                   values,
+                   "ON CONFLICT (board, mode, player) DO UPDATE SET value = excluded.value, "
+                   "sort_key = excluded.sort_key, at = excluded.at WHERE excluded.sort_key < bests.sort_key");
         // The bands of every board the seed touched, counted again in one pass each.
         const std::string band =
             "(sort_key + " + std::to_string(kBandOffset) + ") / " + std::to_string(kBandWidth);
@@ -390,6 +374,28 @@ void SqlStorage::seed(const std::vector<SeedEntry>& entries) {
                     where);
         }
     });
+}
+
+void SqlStorage::insertRows(SqlSession& s, const std::string& table,
+                            const std::vector<std::pair<std::string, std::string>>& columns,
+                            const std::vector<SqlValue>& values, const std::string& conflict) {
+    // Many rows a statement: a million rows are a few thousand statements, not millions.
+    constexpr std::size_t kRows = 500;
+    std::string names;
+    for (const auto& [name, type] : columns) names += (names.empty() ? "" : ", ") + name;
+    const std::size_t width = columns.size(), rows = values.size() / width;
+    for (std::size_t first = 0; first < rows; first += kRows) {
+        const std::size_t n = std::min(kRows, rows - first);
+        std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES ";
+        for (std::size_t r = 0, p = 1; r < n; ++r) {
+            sql += r ? ", (" : "(";
+            for (std::size_t c = 0; c < width; ++c, ++p) sql += (c ? ", $" : "$") + std::to_string(p);
+            sql += ")";
+        }
+        const auto begin = values.begin() + static_cast<std::ptrdiff_t>(first * width);
+        s.query(sql + " " + conflict,
+                std::vector<SqlValue>(begin, begin + static_cast<std::ptrdiff_t>(n * width)));
+    }
 }
 
 bool SqlStorage::takeToken(const std::string& key, double perSecond, double burst, std::int64_t now,

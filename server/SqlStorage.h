@@ -48,6 +48,12 @@ protected:
     /// Keeps every other writer off the boards while a seed recounts their bands (SQLite's
     /// writers already take turns).
     virtual void lockBoards(SqlSession&) {}
+    /// Puts many rows into table at once (a seed): values holds them one after another, each
+    /// with a value for every column (named, with its SQL type); conflict ends the statement
+    /// ("ON CONFLICT ..."). Tables and columns are the server's own names, never a player's.
+    virtual void insertRows(SqlSession& s, const std::string& table,
+                            const std::vector<std::pair<std::string, std::string>>& columns,
+                            const std::vector<SqlValue>& values, const std::string& conflict);
     /// Brings the schema up to date; implementations call it once they are open.
     void migrate();
 

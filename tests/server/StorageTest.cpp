@@ -216,6 +216,8 @@ TEST_P(StorageBackendTest, ABulkSeedRanksAsRunsWouldAcrossItsBatches) {
     for (int i = 0; i < 1300; ++i)
         seed.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, (i * 7919) % 97});
     for (int i = 0; i < 1300; i += 5) seed.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, 50});
+    const std::string name = "Ünï \"q\" \\ {a,b} 'x'";
+    seed[1].name = name;
     s.seed(seed);
     EXPECT_EQ(s.top(0, 1, 1).at(0).value, 96);
     std::vector<SeedEntry> raised;
@@ -267,6 +269,7 @@ TEST_P(StorageBackendTest, ABulkSeedRanksAsRunsWouldAcrossItsBatches) {
     EXPECT_EQ(s.around(0, 1, "p7", 1).at(0).value, 150);
     EXPECT_EQ(s.around(0, 1, "p2", 1).at(0).value, 120);
     EXPECT_EQ(s.around(0, 1, "p1", 1).at(0).value, 7919 % 97);
+    EXPECT_EQ(s.around(0, 1, "p1", 1).at(0).name, name) << "stored as it was given";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StorageBackendTest, ::testing::Values("sqlite", "postgresql"),
