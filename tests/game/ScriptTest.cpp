@@ -19,6 +19,7 @@
 
 #include "GameTest.h"
 #include "LevelTestWorld.h"
+#include "app/GameData.h"
 #include "automation/CommandLine.h"
 #include "automation/CompactJson.h"
 #include "automation/ScriptFile.h"
@@ -26,6 +27,8 @@
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
+#include "characters/Bat.h"
+#include "characters/Wolf.h"
 #include "level/BaseGameScene.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -449,6 +452,16 @@ TEST_F(StateDumpTest, LevelFieldsComeFromTheRunningLevelLayer) {
     const std::string next = dump.capture();
     EXPECT_NE(next.find("\"effects\":[]"), std::string::npos) << next;
     EXPECT_NE(next.find("\"log\":[]"), std::string::npos) << next;
+}
+
+// A value that is not finite (a tuning value gone wrong) is null in the dump, which stays JSON.
+TEST_F(StateDumpTest, ANumberThatIsNotFiniteIsNull) {
+    GameData::timeLimit = std::numeric_limits<float>::quiet_NaN();
+    Wolf::speed = std::numeric_limits<float>::infinity();
+    Bat::speed = -std::numeric_limits<float>::infinity();
+    const std::string text = StateDump().capture();
+    for (const char* part : {"\"timeLimit\":null,", "\"Wolf\":null,", "\"Bat\":null,", "\"Fox\":300,"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 }  // namespace
