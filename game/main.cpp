@@ -26,6 +26,7 @@
 #include "automation/GameAssembly.h"
 #include "automation/HudProbe.h"
 #include "automation/InputRecorder.h"
+#include "automation/ReplayWorker.h"
 #include "automation/RunReporter.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
@@ -115,6 +116,18 @@ int main(int argc, char** argv) {
         std::cerr << "redhood: option --assets: no such directory \""
                   << CommandLine::printable(options.assets) << "\"" << std::endl;
         return 2;
+    }
+    if (options.replayWorker) {
+        // Never in the player's own folder: the runs' data folders go where --data-dir says,
+        // else in a new folder of their own.
+        const bool dataDirGiven = options.dataDir != CommandLine::defaultDataDir();
+        try {
+            ReplayWorker worker(options.assets, dataDirGiven ? options.dataDir : "");
+            return worker.serve(0, 1);
+        } catch (const std::exception& e) {
+            std::cerr << "redhood: --replay-worker: " << e.what() << std::endl;
+            return 1;
+        }
     }
 
     // A script file is checked whole before anything runs; standard input is read as it comes.
