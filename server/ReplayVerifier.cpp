@@ -12,6 +12,7 @@
 #include <engine/Settings.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <system_error>
 
 #include "Secrets.h"
+#include "Sha256.h"
 
 using nlohmann::json;
 
@@ -133,7 +135,11 @@ ReplayVerifier::ReplayVerifier(std::string game, std::string version, std::strin
     std::error_code ec;
     const std::filesystem::path shm = "/dev/shm";
     if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) {
-        workerRoot_ = (shm / ("redhood-services-" + Secrets::randomHex(8))).string();
+        // Named after the scratch folder: a server started again on the same folder clears what
+        // one that was killed left there.
+        const std::string absolute = std::filesystem::absolute(scratch_, ec).lexically_normal().string();
+        workerRoot_ = (shm / ("redhood-services-" + Sha256::hex(absolute).substr(0, 16))).string();
+        std::filesystem::remove_all(workerRoot_, ec);
         ownWorkerRoot_ = true;
     } else {
         workerRoot_ = scratch_;
@@ -187,7 +193,12 @@ std::unique_ptr<WorkerProcess> ReplayVerifier::makeWorker() const {
 
 std::string ReplayVerifier::refusal(const WorkerProcess::Reply& reply) const {
     using Kind = WorkerProcess::Reply::Kind;
-    const auto seconds = [](std::chrono::milliseconds t) { return std::to_string((t.count() + 999) / 1000); };
+    const auto seconds = [](std::chrono::milliseconds t) {
+        if (t.count() % 1000 == 0) return std::to_string(t.count() / 1000);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(t.count()) / 1000);
+        return std::string(text);
+    };
     switch (reply.kind) {
         case Kind::TimedOut:
             return "replay took longer than " + seconds(limits_.time) + " s";

@@ -107,9 +107,13 @@ bool WorkerProcess::alive() {
     const pid_t pid = pid_;
     if (pid == 0) return false;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) return true;
-    // It ended while it had nothing to do: nothing to do with the next run.
-    pid_ = 0;
+    char byte = 0;
+    // Still there, and with nothing more to say than its last answer.
+    if (waitpid(pid, &status, WNOHANG) == 0 && recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+        (errno == EAGAIN || errno == EWOULDBLOCK))
+        return true;
+    // It ended, or wrote unasked, while it had nothing to do: no fault of the next run.
+    if (waitpid(pid, &status, WNOHANG) == pid) pid_ = 0;
     stop();
     return false;
 }
