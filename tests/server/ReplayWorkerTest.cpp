@@ -205,6 +205,31 @@ TEST(ReplayWorkerTest, AWorkerPlaysEachRunToTheSameDumpsAsAProcessOfItsOwn) {
     EXPECT_FALSE(fs::exists(cwd));
 }
 
+TEST(ReplayWorkerTest, TheGameAsAWorkerEndsAtTheEndOfItsInputAndOnARequestItCannotRead) {
+    const fs::path dir = scratchDir("requests");
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+    } cases[] = {
+        {"no request", "", 0},
+        {"not a request", "hello\n", 2},
+        {"video setting not 0 or 1", "replay 1 2 5\ndump\n", 2},
+        {"script cut short", "replay 1 1 50\ndump\n", 2},
+        {"script too long", "replay 1 1 99999999999\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = dir / "in", out = dir / "out";
+        std::ofstream(in, std::ios::binary) << c.input;
+        const int rc = shell(std::string("'") + REDHOOD_BINARY + "' --replay-worker --data-dir '" +
+                             (dir / "worker").string() + "' < '" + in.string() + "' > '" + out.string() +
+                             "' 2>/dev/null");
+        EXPECT_EQ(rc, c.status);
+        EXPECT_EQ(slurp(out), "") << "no answer";
+    }
+}
+
 TEST(ReplayWorkerTest, AWorkerThatMisbehavesIsRefusedWithTheReasonAndReplaced) {
     // A stand-in for the game that answers each request as its hearts say.
     const fs::path dir = scratchDir("misbehaving");
