@@ -84,6 +84,12 @@ void WorkerProcess::start() {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != server) _exit(127);
         if (chdir(setup_.folder.c_str()) != 0) _exit(127);
+        // The signals as a process of its own has them (the server blocks its stop signals in
+        // its threads and ignores SIGPIPE).
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
         if (setup_.memoryBytes) {
             rlimit as{setup_.memoryBytes, setup_.memoryBytes};
             setrlimit(RLIMIT_AS, &as);
