@@ -50,6 +50,31 @@ json videoRun(const fs::path& dir) {
     return runBody("video", "easy", 4, slurp(record), last, unlocked);
 }
 
+/// The server's replay workers: its children running the game.
+std::vector<pid_t> workersOf(pid_t server) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = slurp(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == server && slurp(entry.path() / "cmdline").find("--replay-worker") != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+/// True once the process has ended (gone, or a zombie nobody has reaped yet).
+bool ended(pid_t pid) {
+    const std::string status = slurp("/proc/" + std::to_string(pid) + "/status");
+    return status.empty() || status.find("State:\tZ") != std::string::npos;
+}
+
 /// What `redhood --headless --script` prints for the script, as a process of its own.
 std::string processDumps(const fs::path& dir, const std::string& script, const std::string& name) {
     const fs::path file = dir / (name + ".txt"), out = dir / (name + ".out"),
@@ -289,5 +314,33 @@ TEST(ReplayWorkerTest, AWorkerThatMisbehavesIsRefusedWithTheReasonAndReplaced) {
         EXPECT_EQ(good.kind, Kind::Answered);
         EXPECT_EQ(good.dumps, "{}\n");
         EXPECT_EQ(worker.started(), started + 1);
+    }
+}
+
+TEST(ReplayWorkerTest, AServerThatStopsOrIsKilledEndsItsWorkers) {
+    const fs::path dir = scratchDir("server-workers");
+    const RecordedRun run = recordRun(dir, "hard", 2, "run");
+    ASSERT_TRUE(run.body.is_object());
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        ServicesProcess server(dir / ("server-" + std::to_string(sig)), "", freePort());
+        ASSERT_TRUE(server.ready());
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(60, 0);
+        const auto made = client.Post("/v1/players", "", "application/json");
+        ASSERT_TRUE(made && made->status == 200);
+        const httplib::Headers auth = {
+            {"Authorization", "Bearer " + json::parse(made->body)["token"].get<std::string>()}};
+        json body = run.body;
+        body["run"] = "run-" + std::to_string(sig);
+        const auto sent = client.Post("/v1/runs?wait=30", auth, body.dump(), "application/json");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(json::parse(sent->body)["status"], "verified") << sent->body;
+        const std::vector<pid_t> workers = workersOf(server.pid());
+        ASSERT_EQ(workers.size(), 1u) << "one worker started, for the one run";
+        server.stop(sig);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended(workers[0]) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        EXPECT_TRUE(ended(workers[0]));
     }
 }
