@@ -114,12 +114,14 @@ bool WorkerProcess::alive() {
     if (pid == 0) return false;
     int status = 0;
     char byte = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
     // Still there, and with nothing more to say than its last answer.
-    if (waitpid(pid, &status, WNOHANG) == 0 && recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+    if (ended == 0 && recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
         (errno == EAGAIN || errno == EWOULDBLOCK))
         return true;
-    // It ended, or wrote unasked, while it had nothing to do: no fault of the next run.
-    if (waitpid(pid, &status, WNOHANG) == pid) pid_ = 0;
+    // It ended, or wrote unasked, while it had nothing to do: no fault of the next run. One
+    // that has been reaped is not killed (its number may be another process's by now).
+    if (ended == pid) pid_ = 0;
     stop();
     return false;
 }
