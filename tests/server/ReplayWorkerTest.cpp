@@ -297,7 +297,10 @@ TEST(ReplayWorkerTest, AWorkerThatMisbehavesIsRefusedWithTheReasonAndReplaced) {
         {6, Kind::Exited, "replay failed (exit status 5)"},
     };
     const auto replay = [&](int hearts) {
-        return worker.replay("seed 1\ndump\n", hearts, true, limits.time, limits.processorTime);
+        // The one that spins has all the time it needs to spend its processor time, however
+        // busy the machine is.
+        const auto time = hearts == 7 ? std::chrono::milliseconds(60000) : limits.time;
+        return worker.replay("seed 1\ndump\n", hearts, true, time, limits.processorTime);
     };
     ASSERT_EQ(replay(1).kind, Kind::Answered);
     for (const Case& c : cases) {
