@@ -21,7 +21,6 @@
 #include <system_error>
 
 #include "Secrets.h"
-#include "Sha256.h"
 
 using nlohmann::json;
 
@@ -134,21 +133,8 @@ ReplayVerifier::ReplayVerifier(std::string game, std::string version, std::strin
     // A replay's data folder is written and thrown away: memory is the place for it.
     std::error_code ec;
     const std::filesystem::path shm = "/dev/shm";
-    if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) {
-        // Named after the scratch folder: a server started again on the same folder clears what
-        // one that was killed left there.
-        const std::string absolute = std::filesystem::absolute(scratch_, ec).lexically_normal().string();
-        workerRoot_ = (shm / ("redhood-services-" + Sha256::hex(absolute).substr(0, 16))).string();
-        std::filesystem::remove_all(workerRoot_, ec);
-        ownWorkerRoot_ = true;
-    } else {
-        workerRoot_ = scratch_;
-    }
-}
-
-ReplayVerifier::~ReplayVerifier() {
-    std::error_code ec;
-    if (ownWorkerRoot_) std::filesystem::remove_all(workerRoot_, ec);
+    workerRoot_ =
+        std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0 ? shm.string() : scratch_;
 }
 
 std::vector<std::string> ReplayVerifier::environment(const std::string& home, bool videoAds) const {
@@ -183,7 +169,8 @@ std::string ReplayVerifier::scriptFor(const RunRequest& run) {
 std::unique_ptr<WorkerProcess> ReplayVerifier::makeWorker() const {
     WorkerProcess::Setup setup;
     setup.game = game_;
-    setup.folder = (std::filesystem::path(workerRoot_) / ("worker-" + Secrets::randomHex(8))).string();
+    setup.folder =
+        (std::filesystem::path(workerRoot_) / ("redhood-replay-" + Secrets::randomHex(8))).string();
     // The video setting goes with each run.
     setup.environment = environment(setup.folder, true);
     setup.memoryBytes = limits_.memoryBytes;

@@ -43,7 +43,6 @@ public:
     /// game: the redhood binary; version: the game version it is; scratch: a folder for the
     /// replays' data folders.
     ReplayVerifier(std::string game, std::string version, std::string scratch, Limits limits);
-    ~ReplayVerifier();
     ReplayVerifier(const ReplayVerifier&) = delete;
     ReplayVerifier& operator=(const ReplayVerifier&) = delete;
 
@@ -73,5 +72,4 @@ private:
     Limits limits_;
     /// Where the workers' folders go: in memory (/dev/shm) when there is such a place.
     std::string workerRoot_;
-    bool ownWorkerRoot_ = false;
 };

@@ -53,7 +53,11 @@ WorkerProcess::~WorkerProcess() {
 }
 
 void WorkerProcess::start() {
-    std::filesystem::create_directories(setup_.folder);
+    // The worker makes its folder itself (and removes it when it ends); it starts beside it.
+    std::error_code ec;
+    std::filesystem::remove_all(setup_.folder, ec);
+    const std::string beside = std::filesystem::path(setup_.folder).parent_path().string();
+    std::filesystem::create_directories(beside, ec);
     // One socket both ways: a send to a worker that is gone fails instead of raising SIGPIPE.
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -80,10 +84,11 @@ void WorkerProcess::start() {
         dup2(null, 2);
         // The server's sockets and database stay with the server.
         close_range(3, ~0u, 0);
-        // A worker never outlives the server (the thread that started it, to be exact).
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A worker never outlives the server (the thread that started it, to be exact): it
+        // ends as a quit signal ends the game, and takes its folder with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != server) _exit(127);
-        if (chdir(setup_.folder.c_str()) != 0) _exit(127);
+        if (chdir(beside.c_str()) != 0) _exit(127);
         // The signals as a process of its own has them (the server blocks its stop signals in
         // its threads and ignores SIGPIPE).
         sigset_t none;

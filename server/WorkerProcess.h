@@ -2,7 +2,7 @@
 // One long-lived `redhood --replay-worker` process that replays runs one at a time, started
 // when the first run comes and started again whenever it is gone. Started bounded as a
 // replay process always was: a clean environment, none of the server's descriptors, limits on
-// address space and file size, no core files, and killed if the server goes. Each run is
+// address space and file size, no core files, and ended if the server goes. Each run is
 // bounded too: a time limit and a budget of processor time (the worker's own, read from
 // /proc before, during and after the run). A run that overruns, ends the worker, or gets an
 // answer that is not one is refused with the reason, and its worker is killed: the next run
@@ -23,8 +23,8 @@ public:
     struct Setup {
         /// The redhood binary.
         std::string game;
-        /// The worker's own folder (the runs' data folders go in it), made at start and removed
-        /// when the worker ends.
+        /// The worker's own folder (the runs' data folders go in it): made by the worker, and
+        /// removed when it ends (by the worker, or after it was killed).
         std::string folder;
         std::vector<std::string> environment;
         /// Address space, 0 for no limit.

@@ -197,9 +197,15 @@ void quietLog() {
 
 ReplayWorker::ReplayWorker(std::string assets, std::string scratch)
     : assets_(std::move(assets)), scratch_(std::move(scratch)) {
-    if (!scratch_.empty()) return;
-    // The runs' data folders are written and thrown away: memory is the place for them.
     std::error_code ec;
+    if (!scratch_.empty()) {
+        // A folder that was there before stays when the worker ends; one it made goes.
+        ownScratch_ = !fs::exists(scratch_, ec);
+        fs::create_directories(scratch_, ec);
+        if (ec) throw std::system_error(ec, "cannot make " + scratch_);
+        return;
+    }
+    // The runs' data folders are written and thrown away: memory is the place for them.
     fs::path base = "/dev/shm";
     if (!fs::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) base = fs::temp_directory_path(ec);
     std::string pattern = (base / "redhood-replay-XXXXXX").string();

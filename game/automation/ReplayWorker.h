@@ -23,7 +23,8 @@
 class ReplayWorker {
 public:
     /// assets: the asset root; scratch: the folder the runs' data folders are made in ("":
-    /// a new one in /dev/shm, else in the temporary folder, removed when the worker ends).
+    /// a new one in /dev/shm, else in the temporary folder). A folder the worker made itself
+    /// is removed when it ends.
     ReplayWorker(std::string assets, std::string scratch);
     ~ReplayWorker();
     ReplayWorker(const ReplayWorker&) = delete;

@@ -69,6 +69,17 @@ std::vector<pid_t> workersOf(pid_t server) {
     return found;
 }
 
+/// The folder a worker keeps its runs' data folders in (its --data-dir).
+fs::path folderOf(pid_t worker) {
+    const std::string command = slurp("/proc/" + std::to_string(worker) + "/cmdline");
+    std::vector<std::string> args;
+    std::istringstream parts(command);
+    for (std::string arg; std::getline(parts, arg, '\0');) args.push_back(arg);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--data-dir") return args[i + 1];
+    return {};
+}
+
 /// True once the process has ended (gone, or a zombie nobody has reaped yet).
 bool ended(pid_t pid) {
     const std::string status = slurp("/proc/" + std::to_string(pid) + "/status");
@@ -220,14 +231,13 @@ TEST(ReplayWorkerTest, AWorkerPlaysEachRunToTheSameDumpsAsAProcessOfItsOwn) {
     // Nothing of the runs is left in the worker's folder.
     const pid_t pid = worker->pid();
     ASSERT_NE(pid, 0);
-    std::error_code ec;
-    const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
-    ASSERT_FALSE(ec) << ec.message();
-    EXPECT_TRUE(fs::is_empty(cwd)) << cwd;
+    const fs::path folder = folderOf(pid);
+    ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::is_empty(folder)) << folder;
     // A worker that is done with is ended, and its folder goes with it.
     worker->stop();
     EXPECT_EQ(::kill(pid, 0), -1);
-    EXPECT_FALSE(fs::exists(cwd));
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST(ReplayWorkerTest, TheGameAsAWorkerEndsAtTheEndOfItsInputAndOnARequestItCannotRead) {
@@ -320,7 +330,7 @@ TEST(ReplayWorkerTest, AWorkerThatMisbehavesIsRefusedWithTheReasonAndReplaced) {
     }
 }
 
-TEST(ReplayWorkerTest, AServerThatStopsOrIsKilledEndsItsWorkers) {
+TEST(ReplayWorkerTest, AServerThatStopsOrIsKilledEndsItsWorkersAndTheirFolders) {
     const fs::path dir = scratchDir("server-workers");
     const RecordedRun run = recordRun(dir, "hard", 2, "run");
     ASSERT_TRUE(run.body.is_object());
@@ -341,9 +351,13 @@ TEST(ReplayWorkerTest, AServerThatStopsOrIsKilledEndsItsWorkers) {
         EXPECT_EQ(json::parse(sent->body)["status"], "verified") << sent->body;
         const std::vector<pid_t> workers = workersOf(server.pid());
         ASSERT_EQ(workers.size(), 1u) << "one worker started, for the one run";
+        const fs::path folder = folderOf(workers[0]);
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
         server.stop(sig);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ended(workers[0]) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while ((!ended(workers[0]) || fs::exists(folder)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         EXPECT_TRUE(ended(workers[0]));
+        EXPECT_FALSE(fs::exists(folder)) << "the worker's folder goes with it";
     }
 }
