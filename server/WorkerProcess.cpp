@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -152,6 +153,14 @@ WorkerProcess::Reply WorkerProcess::replay(const std::string& script, std::int64
     Reply reply;
     const double budget = std::chrono::duration<double>(processorTime).count();
     const double before = processorSeconds(pid);
+    // The worker's own limit stops the run too, even if the server is gone by then: its
+    // processor time may not pass what it has used so far and the budget (SIGXCPU).
+    rlimit cpu{};
+    if (before >= 0 && prlimit(pid, RLIMIT_CPU, nullptr, &cpu) == 0) {
+        const auto most = static_cast<rlim_t>(before + budget) + 2;
+        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? most : std::min(most, cpu.rlim_max);
+        prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    }
     const std::string request = "replay " + std::to_string(hearts) + " " + (videoAds ? "1" : "0") + " " +
                                 std::to_string(script.size()) + "\n" + script;
     std::size_t sent = 0;
@@ -242,6 +251,7 @@ WorkerProcess::Reply WorkerProcess::replay(const std::string& script, std::int64
             pid_ = 0;
             reply.kind = WIFSIGNALED(status) ? Kind::Signalled : Kind::Exited;
             reply.status = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
+            if (reply.kind == Kind::Signalled && reply.status == SIGXCPU) reply.kind = Kind::OverBudget;
         } else {
             reply.kind = Kind::Garbage;
         }

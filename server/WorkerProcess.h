@@ -4,9 +4,10 @@
 // replay process always was: a clean environment, none of the server's descriptors, limits on
 // address space and file size, no core files, and ended if the server goes. Each run is
 // bounded too: a time limit and a budget of processor time (the worker's own, read from
-// /proc before, during and after the run). A run that overruns, ends the worker, or gets an
-// answer that is not one is refused with the reason, and its worker is killed: the next run
-// has a fresh one. After some runs the worker is replaced anyway, so that a slow leak stays
+// /proc before, during and after the run, and its processor-time limit raised to the budget
+// before the run, so that it ends a run that overruns even when the server is gone). A run that overruns,
+// ends the worker, or gets an answer that is not one is refused with the reason, and its worker is killed:
+// the next run has a fresh one. After some runs the worker is replaced anyway, so that a slow leak stays
 // small. Used by one thread at a time.
 
 #include <sys/types.h>

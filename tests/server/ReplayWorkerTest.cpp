@@ -188,6 +188,14 @@ TEST(ReplayWorkerTest, AWorkerGivesTheVerdictsOfAProcessOfItsOwnWhateverCameBefo
     Verdict crashed;
     std::thread replaying([&] { crashed = slow.verify(endless, *worker); });
     while (!worker->busy() || worker->pid() == 0) std::this_thread::yield();
+    // Its own processor-time limit ends the run at its budget even without the server.
+    const std::string limitsNow = slurp("/proc/" + std::to_string(worker->pid()) + "/limits");
+    const auto cpuLine = limitsNow.find("Max cpu time");
+    ASSERT_NE(cpuLine, std::string::npos);
+    long long soft = 0;
+    std::istringstream(limitsNow.substr(cpuLine + 12)) >> soft;
+    EXPECT_GE(soft, 60);
+    EXPECT_LE(soft, 70) << limitsNow;
     ::kill(worker->pid(), SIGABRT);
     replaying.join();
     EXPECT_FALSE(crashed.accepted);
