@@ -20,21 +20,13 @@
 #include <engine/Random.h>
 #include <engine/Runtime.h>
 #include <engine/Settings.h>
-#include <engine/sdl/DesktopHost.h>
 
 #include "app/GameApplication.h"
-#include "app/GameData.h"
-#include "app/NativeEntry.h"
-#include "automation/GameAssembly.h"
-#include "automation/HudProbe.h"
+#include "automation/GameSession.h"
 #include "automation/ProcessReset.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
-#include "automation/StateDump.h"
-#include "hud/FocusPause.h"
-#include "hud/HUD.h"
-#include "platform/HostActivity.h"
 #include "platform/Platform.h"
 #include "platform/ServiceSettings.h"
 
@@ -71,48 +63,22 @@ int playSession(const std::string& assets, const std::string& dataDir, std::vect
     engine::Files::instance().setAssetRoot(assets);
     engine::Files::instance().setWritablePath(dataDir);
 
-    engine::sdl::DesktopHost host;
-    StateDump dump;
-    installGameParts();
-    GameApplication& app = nativeEntry(nullptr);
+    GameSession session;
     ScriptFile source(std::move(commands));
-    ScriptRunner::Hooks hooks;
-    hooks.dump = [&dump] { return dump.capture(); };
-    hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
-    hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
-    hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
-    hooks.targetCentre = HudProbe::targetCentre;
-    hooks.startLevel = [](int level, int mode) {
-        GameData::Level = level;
-        GameData::Mode = mode;
-        HUD::goToNextStage();
-    };
-    hooks.hostKey = [&host](engine::Key key) {
-        if (key == engine::Key::F11) host.toggleFullscreen();
-    };
-    ScriptRunner runner(source, kScriptName, std::move(hooks), out, err, false);
+    ScriptRunner runner(source, kScriptName, session.scriptHooks(), out, err, false);
     const std::optional<std::uint64_t> seed = runner.takeLeadingSeed();
     engine::Random::seed(seed ? *seed : freshSeed());
 
-    app.initContextAttributes();
-    GameApplication::ensureView();
     engine::sdl::DesktopOptions desktop;
     desktop.headless = true;
     desktop.audio = false;
     desktop.ignoreFocus = true;
-    if (!host.init(desktop)) {
+    if (!session.openHost(desktop)) {
         err << "redhood: cannot start the headless host" << std::endl;
         return 1;
     }
-    host.onEnterBackground = [&app] { app.applicationDidEnterBackground(); };
-    host.onEnterForeground = [&app] { app.applicationWillEnterForeground(); };
-    FocusPause focus;
-    host.onFocusLost = [&focus] { focus.lost(); };
-    host.onFocusGained = [&focus] { focus.gained(); };
-    HostActivity::instance().defineDesktopMethods();
-    HostActivity::instance().exitHandler = [&host] { host.quit(); };
-    if (!app.applicationDidFinishLaunching()) return 1;
-    int code = host.run([&runner](std::uint64_t) { return runner.beforeStep(); });
+    if (!session.app().applicationDidFinishLaunching()) return 1;
+    int code = session.host().run([&runner](std::uint64_t) { return runner.beforeStep(); });
     if (runner.exitCode() != 0) code = runner.exitCode();
     return code;
 }
