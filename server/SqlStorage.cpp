@@ -271,30 +271,37 @@ std::vector<BoardEntry> SqlStorage::around(int board, int mode, const std::strin
             "SELECT sort_key, at FROM bests WHERE board = $1 AND mode = $2 AND player = $3", {b, m, player});
         if (mine.empty()) return;
         const std::int64_t key = number(mine[0][0]), at = number(mine[0][1]);
-        // Everyone in the bands above, then those ahead inside the player's own band.
+        // Everyone in the bands above, then those ahead inside the player's own band: one
+        // statement, each count planned on its own.
         const std::int64_t band = bandOf(key);
-        const auto above =
-            s.query("SELECT SUM(players) FROM board_bands WHERE board = $1 AND mode = $2 AND band < $3",
-                    {b, m, band});
-        const auto inBand = s.query(
-            "SELECT COUNT(*) FROM bests WHERE board = $1 AND mode = $2 AND sort_key >= $3 AND "
-            "(sort_key, at, player) < ($4, $5, $6)",
-            {b, m, band * kBandWidth - kBandOffset, key, at, player});
-        const std::int64_t rank = 1 + number(above[0][0]) + number(inBand[0][0]);
+        const auto counts = s.query(
+            "SELECT (SELECT SUM(players) FROM board_bands WHERE board = $1 AND mode = $2 AND band < $3), "
+            "(SELECT COUNT(*) FROM bests WHERE board = $1 AND mode = $2 AND sort_key >= $4 AND "
+            "(sort_key, at, player) < ($5, $6, $7))",
+            {b, m, band, band * kBandWidth - kBandOffset, key, at, player});
+        const std::int64_t rank = 1 + number(counts[0][0]) + number(counts[0][1]);
+        // Those just ahead and the player with those just behind, each side read down its own
+        // index; a player near the top has fewer ahead and so more behind.
         const auto before = static_cast<std::int64_t>((limit - 1) / 2);
-        auto ahead = s.query(
-            "SELECT b.player, p.name, b.value FROM bests b JOIN players p ON p.id = b.player "
-            "WHERE b.board = $1 AND b.mode = $2 AND (b.sort_key, b.at, b.player) < ($3, $4, $5) "
-            "ORDER BY b.sort_key DESC, b.at DESC, b.player DESC LIMIT $6",
-            {b, m, key, at, player, before});
-        std::reverse(ahead.begin(), ahead.end());
+        const auto rows = s.query(
+            "SELECT player, name, value, side FROM ("
+            "SELECT * FROM (SELECT b.player, p.name, b.value, 0 AS side, b.sort_key, b.at FROM bests b "
+            "JOIN players p ON p.id = b.player WHERE b.board = $1 AND b.mode = $2 AND "
+            "(b.sort_key, b.at, b.player) < ($3, $4, $5) "
+            "ORDER BY b.sort_key DESC, b.at DESC, b.player DESC LIMIT $6) AS ahead "
+            "UNION ALL "
+            "SELECT * FROM (SELECT b.player, p.name, b.value, 1 AS side, b.sort_key, b.at FROM bests b "
+            "JOIN players p ON p.id = b.player WHERE b.board = $1 AND b.mode = $2 AND "
+            "(b.sort_key, b.at, b.player) >= ($3, $4, $5) "
+            "ORDER BY b.sort_key, b.at, b.player LIMIT $7) AS behind"
+            ") AS near ORDER BY sort_key, at, player",
+            {b, m, key, at, player, before, static_cast<std::int64_t>(limit)});
+        std::vector<SqlRow> ahead;
+        std::vector<SqlRow> behind;
+        for (const SqlRow& row : rows) (number(row[3]) == 0 ? ahead : behind).push_back(row);
         const auto aheadCount = static_cast<std::int64_t>(ahead.size());
-        const auto below = s.query(
-            "SELECT b.player, p.name, b.value FROM bests b JOIN players p ON p.id = b.player "
-            "WHERE b.board = $1 AND b.mode = $2 AND (b.sort_key, b.at, b.player) >= ($3, $4, $5) "
-            "ORDER BY b.sort_key, b.at, b.player LIMIT $6",
-            {b, m, key, at, player, static_cast<std::int64_t>(limit) - aheadCount});
-        ahead.insert(ahead.end(), below.begin(), below.end());
+        behind.resize(std::min(behind.size(), limit - ahead.size()));
+        ahead.insert(ahead.end(), behind.begin(), behind.end());
         out = entriesFrom(ahead, rank - aheadCount);
     });
     return out;
