@@ -498,6 +498,75 @@ TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
     }
 }
 
+// A sprite at its own size shows all its texels, one to a pixel, wherever it stands: at these
+// places the float sum of its corners comes out a hair under its width and height (31.99999),
+// which SDL's copy truncated to a pixel less, rescaling the picture and losing a column and a
+// row.
+TEST_F(SdlRendererTest, ASpriteAtItsOwnSizeKeepsItsSizeAtEveryPlace) {
+    start();
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(),
+                      {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 200, 255});
+    Ptr<Texture> t = Runtime::instance().renderer()->createTexture(32, 32, px.data());
+    for (const float at : {112.18f, 113.43f, 112.0f}) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(at, at);
+        scene->addChild(s);
+        const Picture shot = shoot();
+        // Its top-left corner lands on the pixel SDL truncates the corner's position to.
+        const int left = static_cast<int>(at - 16), top = static_cast<int>(1134 - (at + 16));
+        int wrong = 0;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i)
+                if (shot.at(left + i, top + j) != std::array<int, 3>{i * 8, j * 8, 200}) ++wrong;
+        EXPECT_EQ(wrong, 0) << "at " << at;
+        s->removeFromParent();
+    }
+}
+
+// A texture's blend mode, colour and opacity are handed to SDL only when they change: a run of
+// sprites in one colour sets nothing after the first, a frame like the last one sets only what
+// its runs switch between.
+TEST_F(SdlRendererTest, TextureStateIsSetOnlyWhenItChanges) {
+    start();
+    auto renderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+    ASSERT_TRUE(renderer);
+    const std::uint8_t white[4 * 16 * 16] = {};
+    Ptr<Texture> t = renderer->createTexture(16, 16, white);
+    const auto quads = [](Color4B c) {
+        std::vector<Quad> q;
+        for (int k = 0; k < 50; ++k) {
+            const float x = static_cast<float>(k * 10), y = 100;
+            q.push_back(
+                {{x, y + 16, c, 0, 0}, {x, y, c, 0, 1}, {x + 16, y + 16, c, 1, 0}, {x + 16, y, c, 1, 1}});
+        }
+        return q;
+    };
+    const std::vector<Quad> plain = quads({255, 255, 255, 255}), faded = quads({255, 255, 255, 128}),
+                            tinted = quads({255, 0, 0, 128});
+    const auto frame = [&](std::initializer_list<const std::vector<Quad>*> runs) {
+        const std::size_t before = renderer->textureStateChanges();
+        renderer->beginFrame({0, 0, 0, 255});
+        for (const std::vector<Quad>* run : runs)
+            renderer->drawQuads(t, BlendMode::Normal, run->data(), run->size());
+        renderer->endFrame();
+        return renderer->textureStateChanges() - before;
+    };
+    EXPECT_EQ(frame({&plain}), 0u);  // made for blending by alpha, in white
+    EXPECT_EQ(frame({&plain, &plain}), 0u);
+    EXPECT_EQ(frame({&plain, &faded}), 1u);           // the opacity, once for the whole run
+    EXPECT_EQ(frame({&plain, &faded}), 2u);           // back to opaque, then faded again
+    EXPECT_EQ(frame({&faded, &tinted, &plain}), 3u);  // the colour to red, and both back
+    const Quad glow = plain.front();
+    renderer->beginFrame({0, 0, 0, 255});
+    const std::size_t before = renderer->textureStateChanges();
+    renderer->drawQuads(t, BlendMode::Additive, &glow, 1);
+    renderer->drawQuads(t, BlendMode::Additive, &glow, 1);
+    EXPECT_EQ(renderer->textureStateChanges() - before, 1u);  // the blend mode, once
+}
+
 // One batch drawn partly as rectangle copies and partly as triangles keeps its order.
 TEST_F(SdlRendererTest, QuadsOfOneBatchOverlapInTheirOrder) {
     start();

@@ -53,6 +53,11 @@ void ScaledCopyCache::beginFrame(int width, int height) {
     std::erase_if(seen_, [this](const auto& s) { return s.second + 1 < frame_; });
 }
 
+// Most quads are far too small for a copy: that is clear before anything is rounded.
+bool ScaledCopyCache::mayCopy(float width, float height) {
+    return !((width + 0.5f) * (height + 0.5f) < static_cast<float>(kLeastPixels));
+}
+
 std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture, SDL_BlendMode blend,
                                                            const SDL_Vertex (&q)[4]) {
     const SDL_Vertex &tl = q[0], &bl = q[1], &tr = q[2], &br = q[3];
@@ -62,6 +67,7 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
         tl.position.y != tr.position.y || bl.position.y != br.position.y)
         return std::nullopt;
     if (!(tl.position.x < tr.position.x && tl.position.y < bl.position.y)) return std::nullopt;
+    if (!mayCopy(tr.position.x - tl.position.x, bl.position.y - tl.position.y)) return std::nullopt;
     if (!(std::fabs(tl.position.x) < kFar && std::fabs(tr.position.x) < kFar &&
           std::fabs(tl.position.y) < kFar && std::fabs(bl.position.y) < kFar))
         return std::nullopt;

@@ -38,6 +38,9 @@ public:
     /// or SDL_BLENDMODE_ADD), made now if the same quad was also drawn in the frame before; nullopt
     /// when the quad is to be drawn as usual. Making a copy changes the render target for a moment.
     std::optional<Copy> find(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&corners)[4]);
+    /// Whether a quad of this extent on the output (pixels) may be given a copy at all: smaller
+    /// ones never are.
+    static bool mayCopy(float width, float height);
     /// Drops the copies of a texture that is about to be destroyed.
     void forget(SDL_Texture* texture);
 

@@ -346,7 +346,7 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     if (texture) {
         t = sdlTexture(texture);
         if (!t) return;  // a size-only or foreign texture: nothing to show
-        SDL_SetTextureBlendMode(t, sdlBlend(blend));
+        setBlend(t, sdlBlend(blend));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     }
@@ -361,19 +361,47 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
         const auto drawLaidOut = [&] {
             const auto& v = softwareGeometry_.vertices();
             const auto& k = softwareGeometry_.indices();
-            if (!k.empty())
-                SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
-                                   static_cast<int>(k.size()));
+            if (k.empty()) return;
+            SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
+                               static_cast<int>(k.size()));
             softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         };
+        // The texture's colour and opacity as SDL holds them: set only when a copy needs others.
+        SDL_Color mods{255, 255, 255, 255};
+        if (t) {
+            SDL_GetTextureColorMod(t, &mods.r, &mods.g, &mods.b);
+            SDL_GetTextureAlphaMod(t, &mods.a);
+        }
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
+        const auto drawCopy = [&](const SoftwareGeometry::Copy& c) {
+            drawLaidOut();
+            if (c.colour.r != mods.r || c.colour.g != mods.g || c.colour.b != mods.b) {
+                SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
+                ++stateChanges_;
+            }
+            if (c.colour.a != mods.a) {
+                SDL_SetTextureAlphaMod(t, c.colour.a);
+                ++stateChanges_;
+            }
+            mods = c.colour;
+            if (c.flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(renderer_, t, &c.source, &c.at);
+            else
+                SDL_RenderCopyExF(renderer_, t, &c.source, &c.at, 0, nullptr, c.flip);
+        };
         for (std::size_t i = 0; i < count; ++i) {
+            // The usual sprite, upright at its own size or near it: its copy straight away.
+            if (t && blend == BlendMode::Normal)
+                if (const auto c = uprightCopy(quads[i])) {
+                    drawCopy(*c);
+                    continue;
+                }
             const SDL_Vertex corners[4] = {toSdl(quads[i].tl), toSdl(quads[i].bl), toSdl(quads[i].tr),
                                            toSdl(quads[i].br)};
             // A scaled copy is drawn in its place among the batch's quads.
             if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
                 drawLaidOut();
-                SDL_SetTextureBlendMode(copy->texture, copy->blend);
+                setBlend(copy->texture, copy->blend);
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;
             }
@@ -383,7 +411,10 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
                     SDL_RenderCopyF(renderer_, turned->texture, nullptr, &turned->at);
                     continue;
                 }
-            softwareGeometry_.add(corners);
+            // Sprites drawn at their own size (upright, in one colour) are rectangle copies: drawn
+            // here as SDL would draw them, without laying them out as triangles for it to find the
+            // rectangle in again.
+            if (const auto c = softwareGeometry_.add(corners, t != nullptr)) drawCopy(*c);
         }
         drawLaidOut();
         return;
@@ -405,6 +436,34 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     }
     SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
                        static_cast<int>(count * 6));
+}
+
+// A quad upright on the output, not mirrored there, in one colour, over texels running along
+// the output's axes, too small for a scaled copy: the rectangle copy softwareGeometry_ would
+// make of it, worked out from the two corners that matter; nullopt for any other quad.
+std::optional<SoftwareGeometry::Copy> SdlRenderer::uprightCopy(const Quad& q) const {
+    if (q.tl.x != q.bl.x || q.tr.x != q.br.x || q.tl.y != q.tr.y || q.bl.y != q.br.y) return std::nullopt;
+    if (q.tl.u != q.bl.u || q.tr.u != q.br.u || q.tl.v != q.tr.v || q.bl.v != q.br.v) return std::nullopt;
+    const auto inUnit = [](float t) { return t >= 0 && t <= 1; };
+    if (!inUnit(q.tl.u) || !inUnit(q.tr.u) || !inUnit(q.tl.v) || !inUnit(q.bl.v)) return std::nullopt;
+    const auto same = [](Color4B a, Color4B b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    if (!same(q.tl.color, q.bl.color) || !same(q.tl.color, q.tr.color) || !same(q.tl.color, q.br.color))
+        return std::nullopt;
+    const SoftwareGeometry::Box at{q.tl.x * scaleX_, (designHeight_ - q.tl.y) * scaleY_, q.tr.x * scaleX_,
+                                   (designHeight_ - q.bl.y) * scaleY_};
+    if (!(at.x0 < at.x1 && at.y0 < at.y1) || ScaledCopyCache::mayCopy(at.x1 - at.x0, at.y1 - at.y0))
+        return std::nullopt;
+    return softwareGeometry_.uprightCopy(at, {q.tl.u, q.tl.v}, {q.br.u, q.br.v},
+                                         {q.tl.color.r, q.tl.color.g, q.tl.color.b, q.tl.color.a});
+}
+
+void SdlRenderer::setBlend(SDL_Texture* texture, SDL_BlendMode blend) {
+    SDL_BlendMode now = SDL_BLENDMODE_INVALID;
+    if (SDL_GetTextureBlendMode(texture, &now) == 0 && now == blend) return;
+    SDL_SetTextureBlendMode(texture, blend);
+    ++stateChanges_;
 }
 
 void SdlRenderer::endFrame() {

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -57,6 +58,9 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     /// Output size in pixels.
     std::pair<int, int> outputSize() const;
+    /// Times a texture's blend mode, colour or opacity was changed for drawing, since made:
+    /// each is set only when it differs from what SDL already holds.
+    std::size_t textureStateChanges() const { return stateChanges_; }
 
 private:
     struct Slot;
@@ -75,6 +79,8 @@ private:
     /// A texture of the decoded picture (freed here) in the layout this renderer draws fastest.
     SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
+    void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
+    std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
@@ -90,7 +96,7 @@ private:
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
-    std::size_t calls_ = 0, lastCalls_ = 0;
+    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0;
     bool framePending_ = false;
 };
 

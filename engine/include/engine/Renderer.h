@@ -73,10 +73,16 @@ public:
 class RenderQueue {
 public:
     void add(Texture* texture, BlendMode blend, const Quad& quad, float globalZ);
+    /// Adds a quad to be filled in by the caller, in place.
+    Quad& emplace(Texture* texture, BlendMode blend, float globalZ);
     void clear();
     std::size_t quadCount() const { return entries_.size(); }
-    /// Sorts and submits; returns the number of draw calls made.
+    /// Sorts and submits, then empties the queue; returns the number of draw calls made.
     std::size_t flush(Renderer& renderer);
+    /// Submits as flush does but keeps the quads, as they were added (to compare the next
+    /// frame's with).
+    std::size_t submit(Renderer& renderer);
+    void swap(RenderQueue& other) noexcept;
     /// Whether both hold the same quads of the same textures in the same order: the same
     /// picture (before flushing).
     bool sameAs(const RenderQueue& other) const;
@@ -91,8 +97,9 @@ private:
     };
     std::vector<Entry> entries_;
     std::vector<Quad> quads_;
-    std::vector<Quad> batch_;  ///< a batch gathered after sorting
-    bool mixedZ_ = false;      ///< some entry's global z differs from the first one's
+    std::vector<Entry> sorted_;  ///< the entries in drawing order, when global z-orders differ
+    std::vector<Quad> batch_;    ///< a batch gathered after sorting
+    bool mixedZ_ = false;        ///< some entry's global z differs from the first one's
 };
 
 }  // namespace engine
