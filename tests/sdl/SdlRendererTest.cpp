@@ -460,6 +460,55 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TurnedPicturesTest,
                              return "Offscreen";
                          });
 
+// A veil of one colour stretched over the screen (the game's dimming) is blended by the
+// renderer itself once its scaled copy is made: the picture is the one SDL's own blending gave
+// in the frame before the copy, within 2 / 255, off screen and in a window.
+class VeilTest : public SdlRendererTest, public ::testing::WithParamInterface<Output> {};
+
+TEST_P(VeilTest, AVeilOfOneColourLooksAsSdlBlendsIt) {
+    if (GetParam() != Output::Offscreen && !haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, GetParam());
+    if (HasFatalFailure()) return;
+    if (!windowRenderer) {
+        // The off-screen renderer itself, not the headless host's wrapper round it.
+        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+        ASSERT_TRUE(windowRenderer);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 1134; ++y)
+        for (int x = 0; x < 750; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                 static_cast<std::uint8_t>((x ^ y) & 255), 255});
+    Ptr<Texture> picture = Runtime::instance().renderer()->createTexture(750, 1134, px.data());
+    cover(picture, 0, 0, 750, 1134);
+    cover(solid({12, 16, 32, 255}, 32, 32), 0, 0, 750, 1134)->setOpacity(100);
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
+    ASSERT_NE(renderer, nullptr);
+    const std::size_t before = renderer->ownBlends();
+    const Picture bySdl = shoot();  // the veil's first frame: scaled and blended by SDL
+    EXPECT_EQ(renderer->ownBlends(), before);
+    shoot();  // the copy is made
+    const Picture own = shoot();
+    EXPECT_GT(renderer->ownBlends(), before);
+    ASSERT_EQ(own.width, bySdl.width);
+    int worst = 0;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]));
+    EXPECT_LE(worst, 2);
+    // Darker than the picture, by about the veil's share.
+    EXPECT_NEAR(own.at(600, 10)[0], 200 * 155 / 255 + 12 * 100 / 255, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, VeilTest,
+                         ::testing::Values(Output::Offscreen, Output::SoftwareWindow),
+                         [](const ::testing::TestParamInfo<Output>& p) {
+                             return p.param == Output::Offscreen ? "Offscreen" : "SoftwareWindow";
+                         });
+
 // Drawn at its own size a sheet frame shows exactly its texels, flipped or not, even where the
 // frame's edge in texture coordinates falls a hair short of a texel (7 / 750 does).
 TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {

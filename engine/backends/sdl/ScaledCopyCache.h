@@ -20,10 +20,13 @@ namespace engine::sdl {
 class ScaledCopyCache {
 public:
     /// A copy ready to draw: the texture, where it goes (output pixels) and its blend mode.
+    /// uniform: every pixel of it is pixel (ARGB8888, not premultiplied), as in a dimming veil.
     struct Copy {
         SDL_Texture* texture;
         SDL_Rect at;
         SDL_BlendMode blend;
+        bool uniform = false;
+        Uint32 pixel = 0;
     };
 
     explicit ScaledCopyCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -62,6 +65,8 @@ private:
         SDL_Texture* copy;
         bool opaque;
         std::uint64_t lastUsed;
+        bool uniform = false;
+        Uint32 pixel = 0;
     };
     bool make(const Key& key, Entry& entry);
     void drop(std::unordered_map<Key, Entry, KeyHash>::iterator it);

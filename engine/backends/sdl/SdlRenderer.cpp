@@ -1,6 +1,9 @@
 #include "SdlRenderer.h"
 
 #include <SDL_image.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -401,6 +404,8 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             // A scaled copy is drawn in its place among the batch's quads.
             if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
                 drawLaidOut();
+                if (copy->uniform && copy->blend == SDL_BLENDMODE_BLEND && blendOver(copy->at, copy->pixel))
+                    continue;
                 setBlend(copy->texture, copy->blend);
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;
@@ -457,6 +462,72 @@ std::optional<SoftwareGeometry::Copy> SdlRenderer::uprightCopy(const Quad& q) co
         return std::nullopt;
     return softwareGeometry_.uprightCopy(at, {q.tl.u, q.tl.v}, {q.br.u, q.br.v},
                                          {q.tl.color.r, q.tl.color.g, q.tl.color.b, q.tl.color.a});
+}
+
+// One colour blended by its alpha over a rectangle of the output, straight into the pixels the
+// software renderer draws on: a dimming veil over the whole screen is the one large picture of
+// a frame that SDL blends texel by texel (as it does a rectangle filled by alpha), and
+// everything under it has to be drawn first anyway. False (nothing done) where the output is
+// not a surface of this layout.
+bool SdlRenderer::blendOver(const SDL_Rect& at, Uint32 argb) {
+    if (SDL_GetRenderTarget(renderer_)) return false;
+    SDL_Window* window = surface_ ? nullptr : SDL_RenderGetWindow(renderer_);
+    // Whatever is queued is drawn first: the veil goes over it.
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    SDL_Surface* target = surface_ ? surface_ : window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!target || (target->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                    target->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_Rect r{at.x + viewport.x, at.y + viewport.y, at.w, at.h};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect inView{};
+    if (!SDL_IntersectRect(&viewport, &whole, &inView) || !SDL_IntersectRect(&r, &inView, &r)) return true;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    // Per channel d' = (d (256 - a) + s a) / 256, two channels to a multiply: each product stays
+    // within its 16 bits. The alpha channel goes towards opaque, as SDL's blend takes it.
+    const Uint32 a = argb >> 24, keep = 256 - a;
+    if (a == 0) return true;
+    const Uint32 addRB = (argb & 0x00ff00ffu) * a;
+    const Uint32 addAG = (((argb >> 8) & 0x000000ffu) | 0x00ff0000u) * a;
+#ifdef __SSE2__
+    // Four pixels at a time, a channel to a 16-bit lane: B, G, R, A of each.
+    const auto lane = [](Uint32 v) { return static_cast<short>(static_cast<unsigned short>(v)); };
+    const Uint32 sr = (argb >> 16) & 0xff, sg = (argb >> 8) & 0xff, sb = argb & 0xff;
+    const __m128i keepLanes = _mm_set1_epi16(lane(keep));
+    const __m128i addLanes = _mm_set_epi16(lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a),
+                                           lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a));
+    const __m128i zero = _mm_setzero_si128();
+    const auto blend4 = [&](__m128i d) {
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLanes), addLanes), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepLanes), addLanes), 8);
+        return _mm_packus_epi16(lo, hi);
+    };
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * target->pitch) +
+                      r.x;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= r.w; x += 4) {
+            auto* at4 = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at4, blend4(_mm_loadu_si128(at4)));
+        }
+#endif
+        for (; x < r.w; ++x) {
+            const Uint32 d = row[x];
+            const Uint32 rb = (((d & 0x00ff00ffu) * keep + addRB) >> 8) & 0x00ff00ffu;
+            const Uint32 ag = ((((d >> 8) & 0x00ff00ffu) * keep + addAG)) & 0xff00ff00u;
+            row[x] = rb | ag;
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    ++ownBlends_;
+    return true;
 }
 
 void SdlRenderer::setBlend(SDL_Texture* texture, SDL_BlendMode blend) {

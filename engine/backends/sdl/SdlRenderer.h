@@ -61,6 +61,8 @@ public:
     /// Times a texture's blend mode, colour or opacity was changed for drawing, since made:
     /// each is set only when it differs from what SDL already holds.
     std::size_t textureStateChanges() const { return stateChanges_; }
+    /// Rectangles of one colour blended over the output here rather than by SDL, since made.
+    std::size_t ownBlends() const { return ownBlends_; }
 
 private:
     struct Slot;
@@ -80,6 +82,7 @@ private:
     SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
     void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
+    bool blendOver(const SDL_Rect& at, Uint32 argb);
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
     SDL_Renderer* renderer_;
@@ -96,7 +99,7 @@ private:
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
-    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0;
+    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0;
     bool framePending_ = false;
 };
 
