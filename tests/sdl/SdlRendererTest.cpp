@@ -547,6 +547,32 @@ TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
     }
 }
 
+// On OpenGL every draw state the game uses is used once behind the splash (the second frame),
+// so play never waits for a shader to compile; unseen: the frame shows only the scene. The
+// software renderer has nothing to warm.
+TEST_F(SdlRendererTest, OpenGlWarmsItsDrawStatesOnceBehindTheSplash) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, Output::Window);
+    if (HasFatalFailure()) return;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(windowRenderer->sdl(), &info);
+    if (std::string(info.name).rfind("opengl", 0) != 0) GTEST_SKIP() << "no OpenGL here: " << info.name;
+    cover(solid({200, 100, 50, 255}), 0, 0, 750, 1134);
+    EXPECT_EQ(windowRenderer->warmedDrawStates(), 0u);
+    for (int frame = 0; frame < 2; ++frame) shoot();
+    const std::size_t warmed = windowRenderer->warmedDrawStates();
+    EXPECT_EQ(warmed, 7u);  // three kinds of quad, two blend modes each, and the bars' fill
+    const Picture shot = shoot();
+    EXPECT_EQ(windowRenderer->warmedDrawStates(), warmed);
+    expectColour(shot.at(0, 0), {200, 100, 50}, 2);
+    expectColour(shot.at(1, 1), {200, 100, 50}, 2);
+
+    auto software = sdl::SdlRenderer::createOffscreen(64, 64);
+    ASSERT_TRUE(software);
+    for (int frame = 0; frame < 3; ++frame) software->beginFrame({}), software->endFrame();
+    EXPECT_EQ(software->warmedDrawStates(), 0u);
+}
+
 // A sprite at its own size shows all its texels, one to a pixel, wherever it stands: at these
 // places the float sum of its corners comes out a hair under its width and height (31.99999),
 // which SDL's copy truncated to a pixel less, rescaling the picture and losing a column and a

@@ -167,6 +167,42 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
     return wrap(t, path);
 }
 
+namespace {
+
+struct DecodedSurface : DecodedPicture {
+    explicit DecodedSurface(SDL_Surface* s) : surface(s) {}
+    ~DecodedSurface() override {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    DecodedSurface(const DecodedSurface&) = delete;
+    DecodedSurface& operator=(const DecodedSurface&) = delete;
+    SDL_Surface* surface;
+};
+
+}  // namespace
+
+bool SdlRenderer::startDecodingOffThread() {
+    // The PNG decoder is initialised here, before any other thread could race to do it.
+    IMG_Init(IMG_INIT_PNG);
+    return true;
+}
+
+std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& path) const {
+    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) return nullptr;
+    SDL_Surface* decoded = IMG_Load(path.c_str());
+    if (!decoded) return nullptr;
+    auto picture = std::make_unique<DecodedSurface>(decoded);
+    picture->pixels = static_cast<std::size_t>(decoded->w) * static_cast<std::size_t>(decoded->h);
+    return picture;
+}
+
+Texture* SdlRenderer::textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+    auto* decoded = dynamic_cast<DecodedSurface*>(picture.get());
+    if (!decoded || !decoded->surface) return nullptr;
+    SDL_Texture* t = textureFrom(std::exchange(decoded->surface, nullptr));
+    return t ? wrap(t, path) : nullptr;
+}
+
 std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::string>& paths) {
     const std::size_t helpers =
         std::min<std::size_t>({paths.size(), 2, std::max(1u, std::thread::hardware_concurrency()) - 1});
@@ -341,6 +377,48 @@ void SdlRenderer::beginFrame(Color4B clear) {
         SDL_RenderClear(renderer_);
     }
     calls_ = 0;
+    // The second frame: the first (the splash) is on the screen by then.
+    if (!software_ && ++framesBegun_ == 2) warmUp();
+}
+
+// OpenGL drawn on the processor (llvmpipe) compiles a shader the first time each draw state is
+// used, which can stall that frame for a long while; on a GPU it is a smaller hitch of the same
+// kind. Every state the game draws with is used here once, behind the splash, in a corner in
+// black on the black of a fresh frame, where nothing shows and the scene draws over it: quads
+// untextured and textured from a picture file's layout (ABGR8888) and text's (ARGB8888), blended
+// by alpha and added, and the untextured fill of the bars.
+void SdlRenderer::warmUp() {
+    const auto start = SDL_GetPerformanceCounter();
+    const Uint32 texel = 0xffffffffu;
+    SDL_Texture* textures[] = {
+        nullptr,
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 1, 1),
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1),
+    };
+    const SDL_Color black{0, 0, 0, 255};
+    const SDL_Vertex quad[4] = {
+        {{0, 0}, black, {0, 0}}, {{0, 2}, black, {0, 1}}, {{2, 0}, black, {1, 0}}, {{2, 2}, black, {1, 1}}};
+    const int indices[6] = {0, 1, 3, 0, 3, 2};
+    for (SDL_Texture* t : textures) {
+        if (t) SDL_UpdateTexture(t, nullptr, &texel, 4);
+        for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+            if (t)
+                SDL_SetTextureBlendMode(t, blend);
+            else
+                SDL_SetRenderDrawBlendMode(renderer_, blend);
+            if (SDL_RenderGeometry(renderer_, t, quad, 4, indices, 6) == 0) ++warmedStates_;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const SDL_Rect corner{0, 0, 2, 2};
+    if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+    SDL_RenderFlush(renderer_);
+    for (SDL_Texture* t : textures)
+        if (t) SDL_DestroyTexture(t);
+    Log::debug(kTag, "%zu draw states warmed up in %.0f ms", warmedStates_,
+               static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
+                   static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) {

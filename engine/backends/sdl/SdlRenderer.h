@@ -38,6 +38,9 @@ public:
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
 
     Texture* loadTexture(const std::string& path) override;
+    bool startDecodingOffThread() override;
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const override;
+    Texture* textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) override;
     /// The files are decoded on a few helper threads at once; the textures are made here.
     std::vector<Ptr<Texture>> loadTextures(const std::vector<std::string>& paths) override;
     Texture* createTexture(int width, int height, const std::uint8_t* rgba) override;
@@ -61,6 +64,9 @@ public:
     /// Times a texture's blend mode, colour or opacity was changed for drawing, since made:
     /// each is set only when it differs from what SDL already holds.
     std::size_t textureStateChanges() const { return stateChanges_; }
+    /// Draw states used once behind the splash (second frame) so play never waits for their
+    /// first use: none on the software renderer.
+    std::size_t warmedDrawStates() const { return warmedStates_; }
     /// Rectangles of one colour blended over the output here rather than by SDL, since made.
     std::size_t ownBlends() const { return ownBlends_; }
 
@@ -83,6 +89,7 @@ private:
     TTF_Font* font(const std::string& path, int size);
     void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
     bool blendOver(const SDL_Rect& at, Uint32 argb);
+    void warmUp();
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
     SDL_Renderer* renderer_;
@@ -99,7 +106,8 @@ private:
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
-    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0;
+    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, warmedStates_ = 0;
+    int framesBegun_ = 0;
     bool framePending_ = false;
 };
 

@@ -2,6 +2,7 @@
 // What a drawing backend implements, and the queue through which nodes hand it quads.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,34 @@ struct Quad {
 /// Text rendered by the backend into a texture.
 enum class TextAlign { Left, Center, Right };
 
+/// A picture file's pixels, decoded on any thread, waiting to become a texture on the
+/// renderer's own (Renderer::textureFromPicture).
+class DecodedPicture {
+public:
+    virtual ~DecodedPicture() = default;
+    /// Its size in pixels (what it holds in memory while it waits).
+    std::size_t pixels = 0;
+};
+
 /// A drawing backend: textures, text, batched quads, screenshots.
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    /// Readies decodePicture for other threads (called on the renderer's thread); false when
+    /// this renderer decodes only where it makes the texture (then loadTexture does both).
+    virtual bool startDecodingOffThread() { return false; }
+    /// Decodes an image file; safe on any thread once startDecodingOffThread said yes. Null
+    /// when it cannot be read.
+    virtual std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const {
+        (void)path;
+        return nullptr;
+    }
+    /// The texture of a decoded picture (on the renderer's thread); null for none. path names
+    /// the texture as loadTexture would.
+    virtual Texture* textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+        (void)picture, (void)path;
+        return nullptr;
+    }
     /// Decodes an image file into a texture; null when it cannot be read.
     /// Every texture a renderer returns is autoreleased (make<Texture>): keep it in a Ptr.
     virtual Texture* loadTexture(const std::string& path) = 0;
