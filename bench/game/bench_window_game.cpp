@@ -5,6 +5,9 @@
 // machine runs); prints the percentiles, the worst frames and what the game was doing in each (the scene, the
 // level, whether a scene was being replaced), and how many frames took over 50 ms. Run under a display
 // (xvfb-run) with the renderer the game chooses (REDHOOD_RENDERER=gl forces OpenGL).
+//
+//   bench_window_game       the whole game
+//   bench_window_game N     levels 1 to N
 
 #include <SDL.h>
 
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -52,7 +56,9 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // bench_window_game N: up to the end of level N only.
+    const int lastLevel = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     SessionOptions options;
     options.window = true;
     options.width = 607;
@@ -74,34 +80,36 @@ int main() {
         if (i == kMenuFrames) GameSession::startLevel(1, 2);
         const std::string kind = GameSession::scene();
         if ((kind == "gameover" || kind == "finish") && !rt.isTransitioning()) break;
+        if (GameData::Level > lastLevel) break;
         const double w = wallMs(), c = threadMs();
         session.step();
-        SDL_RenderPresent(window);
+        if (rt.lastFrameDrawn()) SDL_RenderPresent(window);  // as the desktop loop: a still frame is not
         frames.push_back(
             {rt.frameCount(), wallMs() - w, threadMs() - c, kind, GameData::Level, rt.isTransitioning()});
     }
     std::vector<double> wall, cpu;
-    std::size_t longFrames = 0;
+    std::size_t longFrames = 0, inLevels = 0;
     // The first frame is start-up's (its pictures decoded together; section 4 measures it).
     if (!frames.empty()) frames.erase(frames.begin());
     for (const Frame& f : frames) {
         wall.push_back(f.wall);
         cpu.push_back(f.cpu);
-        if (f.wall > kLongMs) ++longFrames;
+        if (f.wall > kLongMs) ++longFrames, inLevels += f.scene == "level";
     }
+    const std::string levels = lastLevel < 5 ? " levels 1 to " + std::to_string(lastLevel) : "";
     std::printf(
-        "A whole hard game in a window (%s renderer, 607x918), the menu for 2 s, then the bot playing: %zu "
-        "frames "
-        "after the first, ended on %s\n",
-        info.name, frames.size(), GameSession::scene().c_str());
+        "A whole hard game in a window (%s renderer, 607x918), the menu for 2 s, then the bot playing%s: %zu "
+        "frames after the first, ended on %s\n",
+        info.name, levels.c_str(), frames.size(), GameSession::scene().c_str());
     std::printf(
         "  wall clock: p50 %.2f ms  p99 %.2f ms  worst %.2f ms; CPU: p50 %.2f ms  p99 %.2f ms  worst %.2f "
         "ms\n",
         percentile(wall, 0.5), percentile(wall, 0.99),
         wall.empty() ? 0 : *std::max_element(wall.begin(), wall.end()), percentile(cpu, 0.5),
         percentile(cpu, 0.99), cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()));
-    std::printf("  frames over %.0f ms: %zu (aim: none; before: a worst frame of 45-53 ms)\n", kLongMs,
-                longFrames);
+    std::printf(
+        "  frames over %.0f ms: %zu, %zu of them in a level (aim: none; before: a worst frame of 45-53 ms)\n",
+        kLongMs, longFrames, inLevels);
     std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.wall > b.wall; });
     std::printf("  the longest:");
     for (std::size_t i = 0; i < std::min<std::size_t>(5, frames.size()); ++i) {

@@ -547,9 +547,9 @@ TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
     }
 }
 
-// On OpenGL every draw state the game uses is used once behind the splash (the second frame),
-// so play never waits for a shader to compile; unseen: the frame shows only the scene. The
-// software renderer has nothing to warm.
+// On OpenGL every draw state the game uses is used once behind the splash, one a frame from
+// the second on, in drawn frames and still ones alike, so play never waits for a shader to
+// compile; unseen: a frame shows only its scene. The software renderer has nothing to warm.
 TEST_F(SdlRendererTest, OpenGlWarmsItsDrawStatesOnceBehindTheSplash) {
     if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
     start(750, 1134, Output::Window);
@@ -558,18 +558,27 @@ TEST_F(SdlRendererTest, OpenGlWarmsItsDrawStatesOnceBehindTheSplash) {
     SDL_GetRendererInfo(windowRenderer->sdl(), &info);
     if (std::string(info.name).rfind("opengl", 0) != 0) GTEST_SKIP() << "no OpenGL here: " << info.name;
     cover(solid({200, 100, 50, 255}), 0, 0, 750, 1134);
-    EXPECT_EQ(windowRenderer->warmedDrawStates(), 0u);
-    for (int frame = 0; frame < 2; ++frame) shoot();
-    const std::size_t warmed = windowRenderer->warmedDrawStates();
-    EXPECT_EQ(warmed, 7u);  // three kinds of quad, two blend modes each, and the bars' fill
-    const Picture shot = shoot();
-    EXPECT_EQ(windowRenderer->warmedDrawStates(), warmed);
+    sdl::SdlRenderer& r = *windowRenderer;
+    shoot();
+    r.present();
+    const std::size_t first = r.warmedDrawStates();
+    r.idleFrame();  // a still frame
+    EXPECT_EQ(r.warmedDrawStates(), first + 1);
+    const Picture shot = shoot();  // a drawn one
+    r.present();
+    EXPECT_EQ(r.warmedDrawStates(), first + 2);
     expectColour(shot.at(0, 0), {200, 100, 50}, 2);
-    expectColour(shot.at(1, 1), {200, 100, 50}, 2);
+    expectColour(shot.at(20, 20), {200, 100, 50}, 2);
+    for (int frame = 0; frame < 80; ++frame) r.idleFrame();
+    // Untextured and eight textures (two layouts, four shapes), each blended two ways, upright,
+    // turned and over the whole output, and the bars' fill: each once.
+    EXPECT_EQ(r.warmedDrawStates(), 9u * 2 * 3 + 1);
+    expectColour(shoot().at(0, 0), {200, 100, 50}, 2);
 
     auto software = sdl::SdlRenderer::createOffscreen(64, 64);
     ASSERT_TRUE(software);
-    for (int frame = 0; frame < 3; ++frame) software->beginFrame({}), software->endFrame();
+    for (int frame = 0; frame < 3; ++frame)
+        software->beginFrame({}), software->endFrame(), software->idleFrame();
     EXPECT_EQ(software->warmedDrawStates(), 0u);
 }
 

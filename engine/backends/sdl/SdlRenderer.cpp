@@ -377,48 +377,84 @@ void SdlRenderer::beginFrame(Color4B clear) {
         SDL_RenderClear(renderer_);
     }
     calls_ = 0;
-    // The second frame: the first (the splash) is on the screen by then.
-    if (!software_ && ++framesBegun_ == 2) warmUp();
+    if (++framesBegun_ >= 2) warmNext();
 }
 
 // OpenGL drawn on the processor (llvmpipe) compiles a shader the first time each draw state is
-// used, which can stall that frame for a long while; on a GPU it is a smaller hitch of the same
-// kind. Every state the game draws with is used here once, behind the splash, in a corner in
-// black on the black of a fresh frame, where nothing shows and the scene draws over it: quads
-// untextured and textured from a picture file's layout (ABGR8888) and text's (ARGB8888), blended
-// by alpha and added, and the untextured fill of the bars.
-void SdlRenderer::warmUp() {
-    const auto start = SDL_GetPerformanceCounter();
-    const Uint32 texel = 0xffffffffu;
-    SDL_Texture* textures[] = {
-        nullptr,
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 1, 1),
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1),
-    };
-    const SDL_Color black{0, 0, 0, 255};
-    const SDL_Vertex quad[4] = {
-        {{0, 0}, black, {0, 0}}, {{0, 2}, black, {0, 1}}, {{2, 0}, black, {1, 0}}, {{2, 2}, black, {1, 1}}};
-    const int indices[6] = {0, 1, 3, 0, 3, 2};
-    for (SDL_Texture* t : textures) {
-        if (t) SDL_UpdateTexture(t, nullptr, &texel, 4);
-        for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
-            if (t)
-                SDL_SetTextureBlendMode(t, blend);
-            else
-                SDL_SetRenderDrawBlendMode(renderer_, blend);
-            if (SDL_RenderGeometry(renderer_, t, quad, 4, indices, 6) == 0) ++warmedStates_;
-        }
+// used, which can stall that frame for a long while (all of them at once: half a second); on a
+// GPU it is a smaller hitch of the same kind. So from the second frame on (the splash is on the
+// screen by then), one frame after another, drawn or still, uses the next of every state the
+// game draws with, once: in a corner of the output, in opaque black on the black of a fresh
+// frame (nothing shows, and a drawn frame's scene goes over it). Quads untextured and textured
+// in a picture file's layout (ABGR8888) and text's (ARGB8888), with sides of a power of two
+// long or not (llvmpipe compiles each apart), upright, turned and over the whole output, blended
+// by alpha and added; then the untextured fill of the bars.
+void SdlRenderer::warmNext() {
+    if (software_ || warmDone_) return;
+    constexpr int kFormats = 2, kShapes = 4, kTextures = 1 + kFormats * kShapes, kBlends = 2, kQuads = 3;
+    constexpr int kStates = kTextures * kBlends * kQuads + 1;
+    if (warmTextures_.empty()) {
+        warmTextures_.push_back(nullptr);
+        const std::vector<Uint32> white(9, 0xffffffffu);
+        for (const Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888})
+            for (const auto& [w, h] : {std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}, std::pair{3, 2}}) {
+                SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+                if (t) SDL_UpdateTexture(t, nullptr, white.data(), w * 4);
+                warmTextures_.push_back(t);
+            }
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    const SDL_Rect corner{0, 0, 2, 2};
-    if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+    const auto start = SDL_GetPerformanceCounter();
+    const int state = warmStep_++;
+    const SDL_Color black{0, 0, 0, 255};
+    if (state + 1 < kStates) {
+        SDL_Texture* t = warmTextures_[static_cast<std::size_t>(state / (kBlends * kQuads))];
+        const SDL_BlendMode blend = (state / kQuads) % kBlends == 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+        const auto [w, h] = outputSize();
+        constexpr float s = 48;
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const SDL_Vertex quads[kQuads][4] = {
+            {{{0, 0}, black, {0, 0}},
+             {{0, s}, black, {0, 1}},
+             {{s, 0}, black, {1, 0}},
+             {{s, s}, black, {1, 1}}},
+            {{{s / 2, 0}, black, {0, 0}},
+             {{0, s / 2}, black, {0, 1}},
+             {{s, s / 2}, black, {1, 0}},
+             {{s / 2, s}, black, {1, 1}}},
+            {{{0, 0}, black, {0, 0}},
+             {{0, fh}, black, {0, 1}},
+             {{fw, 0}, black, {1, 0}},
+             {{fw, fh}, black, {1, 1}}},
+        };
+        const int indices[6] = {0, 1, 3, 0, 3, 2};
+        const bool textured = state >= kBlends * kQuads;
+        if (textured && !t) return;  // not made: nothing to warm
+        if (t)
+            SDL_SetTextureBlendMode(t, blend);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
+        if (SDL_RenderGeometry(renderer_, t, quads[state % kQuads], 4, indices, 6) == 0) ++warmedStates_;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const SDL_Rect corner{0, 0, 48, 48};
+        if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+    }
     SDL_RenderFlush(renderer_);
-    for (SDL_Texture* t : textures)
+    warmMs_ += static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    if (warmStep_ < kStates) return;
+    warmDone_ = true;
+    for (SDL_Texture* t : warmTextures_)
         if (t) SDL_DestroyTexture(t);
-    Log::debug(kTag, "%zu draw states warmed up in %.0f ms", warmedStates_,
-               static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
-                   static_cast<double>(SDL_GetPerformanceFrequency()));
+    warmTextures_.clear();
+    Log::debug(kTag, "%zu draw states warmed up, one a frame, in %.0f ms in all", warmedStates_, warmMs_);
+}
+
+void SdlRenderer::idleFrame() {
+    // A still frame, after the last drawn one was shown: what is drawn now is never presented
+    // (the next drawn frame clears it first).
+    if (framesBegun_ > 0) warmNext();
 }
 
 void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) {

@@ -64,9 +64,11 @@ public:
     /// Times a texture's blend mode, colour or opacity was changed for drawing, since made:
     /// each is set only when it differs from what SDL already holds.
     std::size_t textureStateChanges() const { return stateChanges_; }
-    /// Draw states used once behind the splash (second frame) so play never waits for their
-    /// first use: none on the software renderer.
+    /// Draw states used once behind the splash (one a frame from the second on) so play never
+    /// waits for their first use: none on the software renderer.
     std::size_t warmedDrawStates() const { return warmedStates_; }
+    /// A still frame: the next draw state is warmed up.
+    void idleFrame() override;
     /// Rectangles of one colour blended over the output here rather than by SDL, since made.
     std::size_t ownBlends() const { return ownBlends_; }
 
@@ -89,7 +91,7 @@ private:
     TTF_Font* font(const std::string& path, int size);
     void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
     bool blendOver(const SDL_Rect& at, Uint32 argb);
-    void warmUp();
+    void warmNext();
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
     SDL_Renderer* renderer_;
@@ -107,7 +109,10 @@ private:
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
     std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, warmedStates_ = 0;
-    int framesBegun_ = 0;
+    int framesBegun_ = 0, warmStep_ = 0;
+    bool warmDone_ = false;
+    double warmMs_ = 0;
+    std::vector<SDL_Texture*> warmTextures_;
     bool framePending_ = false;
 };
 

@@ -143,10 +143,15 @@ void DeferredDecodeRenderer::endFrame() {
     }
     inner_.endFrame();
     firstFrame_ = false;
-    idleFrame();
+    decodeAheadStep();
 }
 
 void DeferredDecodeRenderer::idleFrame() {
+    inner_.idleFrame();
+    decodeAheadStep();
+}
+
+void DeferredDecodeRenderer::decodeAheadStep() {
     if (!decodeAhead_) return;
     if (!offThreadAsked_) {
         offThreadAsked_ = true;

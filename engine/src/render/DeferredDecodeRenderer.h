@@ -47,7 +47,7 @@ public:
     void endFrame() override;
     bool saveScreenshot(const std::string& path) override;
     std::size_t drawCallsLastFrame() const override;
-    /// Decodes ahead as a frame's end does.
+    /// Decodes ahead as a frame's end does (and tells the renderer behind of the still frame).
     void idleFrame() override;
 
     /// Pictures decoded so far (each at most once), and the time that took on the renderer's
@@ -87,6 +87,8 @@ private:
         bool stop = false;
     };
     static void destroySlot(void* slot);
+    /// What a frame's end does for decoding ahead.
+    void decodeAheadStep();
     /// Hands the waiting pictures to the helper, or (without one) decodes the next here.
     void decodeAhead();
     /// Makes the textures of the pictures the helper has decoded.
