@@ -377,6 +377,7 @@ void SdlRenderer::beginFrame(Color4B clear) {
         SDL_RenderClear(renderer_);
     }
     calls_ = 0;
+    ownBlendsLastFrame_.clear();
     if (++framesBegun_ >= 2) warmNext();
 }
 
@@ -518,8 +519,10 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             // A scaled copy is drawn in its place among the batch's quads.
             if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
                 drawLaidOut();
-                if (copy->uniform && copy->blend == SDL_BLENDMODE_BLEND && blendOver(copy->at, copy->pixel))
+                if (copy->uniform && copy->blend == SDL_BLENDMODE_BLEND && blendOver(copy->at, copy->pixel)) {
+                    ownBlendsLastFrame_.push_back({copy->texture, copy->at});
                     continue;
+                }
                 setBlend(copy->texture, copy->blend);
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;

@@ -71,6 +71,13 @@ public:
     void idleFrame() override;
     /// Rectangles of one colour blended over the output here rather than by SDL, since made.
     std::size_t ownBlends() const { return ownBlends_; }
+    /// Those of the frame begun last, in order: the scaled copy SDL would have blended, and
+    /// where. Each was blended right after an SDL_RenderFlush.
+    struct OwnBlend {
+        SDL_Texture* copy;
+        SDL_Rect at;
+    };
+    const std::vector<OwnBlend>& ownBlendsLastFrame() const { return ownBlendsLastFrame_; }
 
 private:
     struct Slot;
@@ -113,6 +120,7 @@ private:
     bool warmDone_ = false;
     double warmMs_ = 0;
     std::vector<SDL_Texture*> warmTextures_;
+    std::vector<OwnBlend> ownBlendsLastFrame_;
     bool framePending_ = false;
 };
 
