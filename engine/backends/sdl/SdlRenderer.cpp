@@ -199,7 +199,15 @@ std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& pa
 Texture* SdlRenderer::textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
     auto* decoded = dynamic_cast<DecodedSurface*>(picture.get());
     if (!decoded || !decoded->surface) return nullptr;
+    const bool large = decoded->pixels >= 256 * 256;
     SDL_Texture* t = textureFrom(std::exchange(decoded->surface, nullptr));
+#ifdef __GLIBC__
+    // A large picture was decoded into the helper thread's heap and is freed here: give that
+    // memory back rather than keep it for the helper's next picture.
+    if (large) malloc_trim(0);
+#else
+    (void)large;
+#endif
     return t ? wrap(t, path) : nullptr;
 }
 
