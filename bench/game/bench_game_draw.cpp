@@ -37,6 +37,9 @@ namespace {
 using GeometryFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 using CopyFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 using CopyFFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
+using CopyExFFn = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
+                          const SDL_FPoint*, SDL_RendererFlip);
+using FlushFn = int (*)(SDL_Renderer*);
 
 /// One SDL drawing call as the engine made it, with the blend mode then in force.
 struct Call {
@@ -50,6 +53,12 @@ struct Call {
     bool copyF = false;
     SDL_FRect atF{};
     SDL_Color tint{255, 255, 255, 255};
+    /// A copy of part of the texture (a sprite at its own size), mirrored by flip.
+    bool hasSource = false;
+    SDL_Rect source{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    /// The engine flushed SDL's queue here: it blends a veil of one colour itself after that.
+    bool flush = false;
 };
 
 std::vector<Call>* gRecording = nullptr;
@@ -66,6 +75,16 @@ CopyFn realCopy() {
 
 CopyFFn realCopyF() {
     static const auto fn = reinterpret_cast<CopyFFn>(dlsym(RTLD_NEXT, "SDL_RenderCopyF"));
+    return fn;
+}
+
+CopyExFFn realCopyExF() {
+    static const auto fn = reinterpret_cast<CopyExFFn>(dlsym(RTLD_NEXT, "SDL_RenderCopyExF"));
+    return fn;
+}
+
+FlushFn realFlush() {
+    static const auto fn = reinterpret_cast<FlushFn>(dlsym(RTLD_NEXT, "SDL_RenderFlush"));
     return fn;
 }
 
@@ -100,17 +119,45 @@ extern "C" int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, cons
     return realCopy()(renderer, texture, source, at);
 }
 
+namespace {
+
+void recordCopyF(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect* at,
+                 SDL_RendererFlip flip) {
+    if (!gRecording || !texture || !at) return;
+    Call call{true, texture, blendOf(renderer, texture), {}, {}, {}};
+    call.copyF = true;
+    call.atF = *at;
+    call.hasSource = source != nullptr;
+    if (source) call.source = *source;
+    call.flip = flip;
+    SDL_GetTextureColorMod(texture, &call.tint.r, &call.tint.g, &call.tint.b);
+    SDL_GetTextureAlphaMod(texture, &call.tint.a);
+    gRecording->push_back(std::move(call));
+}
+
+}  // namespace
+
+// Turned copies of particles (whole textures) and sprites at their own size (parts of one).
 extern "C" int SDL_RenderCopyF(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
                                const SDL_FRect* at) {
-    if (gRecording && texture && !source && at) {
-        Call call{true, texture, blendOf(renderer, texture), {}, {}, {}};
-        call.copyF = true;
-        call.atF = *at;
-        SDL_GetTextureColorMod(texture, &call.tint.r, &call.tint.g, &call.tint.b);
-        SDL_GetTextureAlphaMod(texture, &call.tint.a);
+    recordCopyF(renderer, texture, source, at, SDL_FLIP_NONE);
+    return realCopyF()(renderer, texture, source, at);
+}
+
+extern "C" int SDL_RenderCopyExF(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
+                                 const SDL_FRect* at, double angle, const SDL_FPoint* centre,
+                                 SDL_RendererFlip flip) {
+    recordCopyF(renderer, texture, source, at, flip);
+    return realCopyExF()(renderer, texture, source, at, angle, centre, flip);
+}
+
+extern "C" int SDL_RenderFlush(SDL_Renderer* renderer) {
+    if (gRecording) {
+        Call call{false, nullptr, SDL_BLENDMODE_NONE, {}, {}, {}};
+        call.flush = true;
         gRecording->push_back(std::move(call));
     }
-    return realCopyF()(renderer, texture, source, at);
+    return realFlush()(renderer);
 }
 
 namespace {
@@ -197,11 +244,23 @@ double alike(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
     return static_cast<double>(close) / static_cast<double>(a.size());
 }
 
-void replay(SDL_Renderer* r, const std::vector<Call>& calls) {
+// The calls replayed bare; where the engine blended a veil itself (after a flush), SDL blends
+// the veil's scaled copy as it did before.
+void replay(SDL_Renderer* r, const std::vector<Call>& calls,
+            const std::vector<engine::sdl::SdlRenderer::OwnBlend>& veils = {}) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    std::size_t veil = 0;
     for (const Call& c : calls) {
+        if (c.flush) {
+            if (veil < veils.size()) {
+                SDL_SetTextureBlendMode(veils[veil].copy, SDL_BLENDMODE_BLEND);
+                realCopy()(r, veils[veil].copy, nullptr, &veils[veil].at);
+                ++veil;
+            }
+            continue;
+        }
         if (c.texture)
             SDL_SetTextureBlendMode(c.texture, c.blend);
         else
@@ -209,7 +268,11 @@ void replay(SDL_Renderer* r, const std::vector<Call>& calls) {
         if (c.copyF) {
             SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
             SDL_SetTextureAlphaMod(c.texture, c.tint.a);
-            realCopyF()(r, c.texture, nullptr, &c.atF);
+            const SDL_Rect* source = c.hasSource ? &c.source : nullptr;
+            if (c.flip == SDL_FLIP_NONE)
+                realCopyF()(r, c.texture, source, &c.atF);
+            else
+                realCopyExF()(r, c.texture, source, &c.atF, 0, nullptr, c.flip);
         } else if (c.copy) {
             realCopy()(r, c.texture, nullptr, &c.at);
         } else
@@ -217,7 +280,23 @@ void replay(SDL_Renderer* r, const std::vector<Call>& calls) {
                            c.indices.empty() ? nullptr : c.indices.data(),
                            static_cast<int>(c.indices.size()));
     }
-    SDL_RenderFlush(r);
+    realFlush()(r);
+}
+
+/// The drawing calls among those recorded (not the flushes).
+std::size_t drawing(const std::vector<Call>& calls) {
+    return static_cast<std::size_t>(
+        std::count_if(calls.begin(), calls.end(), [](const Call& c) { return !c.flush; }));
+}
+
+/// The largest difference of any channel between the pictures.
+int worstDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                                             static_cast<int>((b[i] >> shift) & 0xff)));
+    return worst;
 }
 
 }  // namespace
@@ -255,9 +334,12 @@ int main() {
     engineFrame();
     gRecording = nullptr;
     const std::size_t engineCalls = renderer->drawCallsLastFrame();
+    const std::vector<engine::sdl::SdlRenderer::OwnBlend> veils = renderer->ownBlendsLastFrame();
     const std::vector<Uint32> enginePicture = readPixels(sdl);
-    replay(sdl, steady);
-    const bool same = readPixels(sdl) == enginePicture;
+    replay(sdl, steady, veils);
+    const int difference = worstDifference(readPixels(sdl), enginePicture);
+    // The veil blended by the engine may differ from SDL's blending by a level or two.
+    const bool same = difference <= 2;
     replay(sdl, geometry);
     const double geometryAlike = alike(readPixels(sdl), enginePicture);
     const auto copies = std::count_if(steady.begin(), steady.end(), [](const Call& c) { return c.copy; });
@@ -270,7 +352,7 @@ int main() {
         engineFrame();
         engineTimes.push_back(threadSeconds() - t);
         t = threadSeconds();
-        replay(sdl, steady);
+        replay(sdl, steady, veils);
         rawTimes.push_back(threadSeconds() - t);
         t = threadSeconds();
         replay(sdl, geometry);
@@ -282,13 +364,18 @@ int main() {
         "calls, software renderer %dx%d; thread CPU, median of %d each, the three ways alternating\n",
         static_cast<unsigned long long>(busiest), engineCalls, kWidth, kHeight, kRounds);
     std::printf(
-        "  engine %.3f ms; its %zu SDL calls (%lld copies) replayed bare %.3f ms: engine/raw %.3f, pictures "
-        "identical: %s\n",
-        e, steady.size(), static_cast<long long>(copies), r, e / r, same ? "yes" : "NO");
+        "  engine %.3f ms; its %zu SDL calls (%lld copies) and %zu veils it blends itself, replayed bare "
+        "(the veils "
+        "blended by SDL) %.3f ms: engine/raw %.3f, pictures %s (worst difference %d/255)\n",
+        e, drawing(steady), static_cast<long long>(copies), veils.size(), r, e / r,
+        difference == 0 ? "identical"
+        : same          ? "alike"
+                        : "NOT alike",
+        difference);
     std::printf(
         "  the same quads as %zu bare SDL_RenderGeometry calls (%lld of them turned particle copies) %.3f "
         "ms: "
         "engine/raw %.3f, %.1f %% of pixels within 8 levels\n",
-        geometry.size(), static_cast<long long>(turned), g, e / g, geometryAlike * 100);
+        drawing(geometry), static_cast<long long>(turned), g, e / g, geometryAlike * 100);
     return same ? 0 : 1;
 }

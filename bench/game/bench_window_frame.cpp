@@ -118,18 +118,20 @@ int main() {
     SDL_GetRendererOutputSize(window, &width, &height);
 
     engine::Runtime& rt = engine::Runtime::instance();
-    rt.setDrawEnabled(false);
+    // Frames before the six seconds are drawn as in play (pictures decoded, copies made where
+    // the game makes them); in the six seconds drawing is timed apart.
     std::vector<double> levelLogic, logic, draw, total;
     std::size_t mostCalls = 0;
     bool ultimateSeen = false;
     HUD* hud = GameSession::hud();
     while (GameSession::hud() == hud && hud->getPhase() == HUD::Phase::Playing) {
         const std::uint64_t next = rt.frameCount() + 1;
-        if (next == peak.frame - kLead) GameData::Fever = 50;
+        if (next == peak.frame - kLead) GameData::Fever = 50, rt.setDrawEnabled(false);
         double t = threadSeconds();
         session.step();
         const double stepped = (threadSeconds() - t) * 1e3;
         levelLogic.push_back(stepped);
+        if (next < peak.frame - kLead) SDL_RenderPresent(window);
         if (next < peak.frame - kLead || next >= peak.frame - kLead + kMeasure) continue;
         // Drawing repeats exactly: each frame is drawn a few times for steadier figures.
         for (int i = 0; i < kDrawsPerFrame; ++i) {

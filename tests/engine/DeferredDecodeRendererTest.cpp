@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineTest.h"
@@ -195,3 +199,72 @@ TEST_F(DeferredDecodeRendererTest, TexturesMayOutliveTheRenderer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Decodes on whatever thread asks, once the test opens its gate; notes which threads did.
+class OffThreadRenderer : public CountingRenderer {
+public:
+    bool startDecodingOffThread() override { return true; }
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const override {
+        std::call_once(first, [this] { started.set_value(); });
+        gate.wait();
+        std::lock_guard lock(mutex);
+        decodedBy.emplace_back(path, std::this_thread::get_id());
+        return std::make_unique<DecodedPicture>();
+    }
+    Texture* textureFromPicture(std::unique_ptr<DecodedPicture>, const std::string& path) override {
+        return NullRenderer::loadTexture(path);
+    }
+    std::shared_future<void> gate;
+    mutable std::promise<void> started;
+    mutable std::once_flag first;
+    mutable std::mutex mutex;
+    mutable std::vector<std::pair<std::string, std::thread::id>> decodedBy;
+};
+
+}  // namespace
+
+// Where the renderer behind can decode on another thread, decoding ahead never holds up a
+// frame: a frame's end hands the waiting pictures to a helper thread and returns while it
+// works; a picture drawn while the helper decodes it waits for that decoding (not a second
+// one), and one the helper has not started is decoded where it is drawn. Each picture is
+// decoded once.
+TEST_F(DeferredDecodeRendererTest, DecodingAheadRunsOnAHelperThread) {
+    OffThreadRenderer behind;
+    std::promise<void> open;
+    behind.gate = open.get_future().share();
+    {
+        DeferredDecodeRenderer deferred(behind);
+        deferred.setDecodeAhead(true);
+        Ptr<Texture> a = deferred.loadTexture(png("a.png", 2, 2));
+        Ptr<Texture> b = deferred.loadTexture(png("b.png", 2, 2));
+        for (int frame = 0; frame < 3; ++frame) {
+            deferred.beginFrame({});
+            deferred.endFrame();  // returns although the helper is held at the gate
+        }
+        behind.started.get_future().wait();  // the helper has the first picture
+        EXPECT_EQ(deferred.decodedCount(), 0u);
+        EXPECT_TRUE(behind.loads.empty());
+        open.set_value();
+        const Quad quad{};
+        deferred.beginFrame({});
+        deferred.drawQuads(a, BlendMode::Normal, &quad, 1);  // the helper's: waited for
+        deferred.drawQuads(b, BlendMode::Normal, &quad, 1);
+        deferred.endFrame();
+        EXPECT_EQ(deferred.decodedCount(), 2u);
+        ASSERT_EQ(behind.drawn.size(), 2u);
+        std::lock_guard lock(behind.mutex);
+        std::vector<std::string> all = behind.loads;
+        for (const auto& [path, thread] : behind.decodedBy) {
+            all.push_back(path);
+            EXPECT_NE(thread, std::this_thread::get_id()) << path;
+        }
+        std::sort(all.begin(), all.end());
+        const std::string d = dir.string();
+        EXPECT_EQ(all, (std::vector<std::string>{d + "/a.png", d + "/b.png"}));
+        ASSERT_FALSE(behind.decodedBy.empty());
+        EXPECT_EQ(behind.decodedBy.front().first, d + "/a.png");
+        EXPECT_EQ(deferred.decodedOffThread() + behind.loads.size(), 2u);
+    }
+}

@@ -460,6 +460,55 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TurnedPicturesTest,
                              return "Offscreen";
                          });
 
+// A veil of one colour stretched over the screen (the game's dimming) is blended by the
+// renderer itself once its scaled copy is made: the picture is the one SDL's own blending gave
+// in the frame before the copy, within 2 / 255, off screen and in a window.
+class VeilTest : public SdlRendererTest, public ::testing::WithParamInterface<Output> {};
+
+TEST_P(VeilTest, AVeilOfOneColourLooksAsSdlBlendsIt) {
+    if (GetParam() != Output::Offscreen && !haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, GetParam());
+    if (HasFatalFailure()) return;
+    if (!windowRenderer) {
+        // The off-screen renderer itself, not the headless host's wrapper round it.
+        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+        ASSERT_TRUE(windowRenderer);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 1134; ++y)
+        for (int x = 0; x < 750; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                 static_cast<std::uint8_t>((x ^ y) & 255), 255});
+    Ptr<Texture> picture = Runtime::instance().renderer()->createTexture(750, 1134, px.data());
+    cover(picture, 0, 0, 750, 1134);
+    cover(solid({12, 16, 32, 255}, 32, 32), 0, 0, 750, 1134)->setOpacity(100);
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
+    ASSERT_NE(renderer, nullptr);
+    const std::size_t before = renderer->ownBlends();
+    const Picture bySdl = shoot();  // the veil's first frame: scaled and blended by SDL
+    EXPECT_EQ(renderer->ownBlends(), before);
+    shoot();  // the copy is made
+    const Picture own = shoot();
+    EXPECT_GT(renderer->ownBlends(), before);
+    ASSERT_EQ(own.width, bySdl.width);
+    int worst = 0;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]));
+    EXPECT_LE(worst, 2);
+    // Darker than the picture, by about the veil's share.
+    EXPECT_NEAR(own.at(600, 10)[0], 200 * 155 / 255 + 12 * 100 / 255, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, VeilTest,
+                         ::testing::Values(Output::Offscreen, Output::SoftwareWindow),
+                         [](const ::testing::TestParamInfo<Output>& p) {
+                             return p.param == Output::Offscreen ? "Offscreen" : "SoftwareWindow";
+                         });
+
 // Drawn at its own size a sheet frame shows exactly its texels, flipped or not, even where the
 // frame's edge in texture coordinates falls a hair short of a texel (7 / 750 does).
 TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
@@ -496,6 +545,110 @@ TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {
             }
         EXPECT_EQ(wrong, 0) << "flipped x " << c.flipX << ", flipped y " << c.flipY;
     }
+}
+
+// On OpenGL every draw state the game uses is used once behind the splash, one a frame from
+// the second on, in drawn frames and still ones alike, so play never waits for a shader to
+// compile; unseen: a frame shows only its scene. The software renderer has nothing to warm.
+TEST_F(SdlRendererTest, OpenGlWarmsItsDrawStatesOnceBehindTheSplash) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, Output::Window);
+    if (HasFatalFailure()) return;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(windowRenderer->sdl(), &info);
+    if (std::string(info.name).rfind("opengl", 0) != 0) GTEST_SKIP() << "no OpenGL here: " << info.name;
+    cover(solid({200, 100, 50, 255}), 0, 0, 750, 1134);
+    sdl::SdlRenderer& r = *windowRenderer;
+    shoot();
+    r.present();
+    const std::size_t first = r.warmedDrawStates();
+    r.idleFrame();  // a still frame
+    EXPECT_EQ(r.warmedDrawStates(), first + 1);
+    const Picture shot = shoot();  // a drawn one
+    r.present();
+    EXPECT_EQ(r.warmedDrawStates(), first + 2);
+    expectColour(shot.at(0, 0), {200, 100, 50}, 2);
+    expectColour(shot.at(20, 20), {200, 100, 50}, 2);
+    for (int frame = 0; frame < 80; ++frame) r.idleFrame();
+    // Untextured and eight textures (two layouts, four shapes), each blended two ways, upright,
+    // turned and over the whole output, and the bars' fill: each once.
+    EXPECT_EQ(r.warmedDrawStates(), 9u * 2 * 3 + 1);
+    expectColour(shoot().at(0, 0), {200, 100, 50}, 2);
+
+    auto software = sdl::SdlRenderer::createOffscreen(64, 64);
+    ASSERT_TRUE(software);
+    for (int frame = 0; frame < 3; ++frame)
+        software->beginFrame({}), software->endFrame(), software->idleFrame();
+    EXPECT_EQ(software->warmedDrawStates(), 0u);
+}
+
+// A sprite at its own size shows all its texels, one to a pixel, wherever it stands: at these
+// places the float sum of its corners comes out a hair under its width and height (31.99999),
+// which SDL's copy truncated to a pixel less, rescaling the picture and losing a column and a
+// row.
+TEST_F(SdlRendererTest, ASpriteAtItsOwnSizeKeepsItsSizeAtEveryPlace) {
+    start();
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(),
+                      {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 200, 255});
+    Ptr<Texture> t = Runtime::instance().renderer()->createTexture(32, 32, px.data());
+    for (const float at : {112.18f, 113.43f, 112.0f}) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(at, at);
+        scene->addChild(s);
+        const Picture shot = shoot();
+        // Its top-left corner lands on the pixel SDL truncates the corner's position to.
+        const int left = static_cast<int>(at - 16), top = static_cast<int>(1134 - (at + 16));
+        int wrong = 0;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i)
+                if (shot.at(left + i, top + j) != std::array<int, 3>{i * 8, j * 8, 200}) ++wrong;
+        EXPECT_EQ(wrong, 0) << "at " << at;
+        s->removeFromParent();
+    }
+}
+
+// A texture's blend mode, colour and opacity are handed to SDL only when they change: a run of
+// sprites in one colour sets nothing after the first, a frame like the last one sets only what
+// its runs switch between.
+TEST_F(SdlRendererTest, TextureStateIsSetOnlyWhenItChanges) {
+    start();
+    auto renderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+    ASSERT_TRUE(renderer);
+    const std::uint8_t white[4 * 16 * 16] = {};
+    Ptr<Texture> t = renderer->createTexture(16, 16, white);
+    const auto quads = [](Color4B c) {
+        std::vector<Quad> q;
+        for (int k = 0; k < 50; ++k) {
+            const float x = static_cast<float>(k * 10), y = 100;
+            q.push_back(
+                {{x, y + 16, c, 0, 0}, {x, y, c, 0, 1}, {x + 16, y + 16, c, 1, 0}, {x + 16, y, c, 1, 1}});
+        }
+        return q;
+    };
+    const std::vector<Quad> plain = quads({255, 255, 255, 255}), faded = quads({255, 255, 255, 128}),
+                            tinted = quads({255, 0, 0, 128});
+    const auto frame = [&](std::initializer_list<const std::vector<Quad>*> runs) {
+        const std::size_t before = renderer->textureStateChanges();
+        renderer->beginFrame({0, 0, 0, 255});
+        for (const std::vector<Quad>* run : runs)
+            renderer->drawQuads(t, BlendMode::Normal, run->data(), run->size());
+        renderer->endFrame();
+        return renderer->textureStateChanges() - before;
+    };
+    EXPECT_EQ(frame({&plain}), 0u);  // made for blending by alpha, in white
+    EXPECT_EQ(frame({&plain, &plain}), 0u);
+    EXPECT_EQ(frame({&plain, &faded}), 1u);           // the opacity, once for the whole run
+    EXPECT_EQ(frame({&plain, &faded}), 2u);           // back to opaque, then faded again
+    EXPECT_EQ(frame({&faded, &tinted, &plain}), 3u);  // the colour to red, and both back
+    const Quad glow = plain.front();
+    renderer->beginFrame({0, 0, 0, 255});
+    const std::size_t before = renderer->textureStateChanges();
+    renderer->drawQuads(t, BlendMode::Additive, &glow, 1);
+    renderer->drawQuads(t, BlendMode::Additive, &glow, 1);
+    EXPECT_EQ(renderer->textureStateChanges() - before, 1u);  // the blend mode, once
 }
 
 // One batch drawn partly as rectangle copies and partly as triangles keeps its order.

@@ -53,6 +53,11 @@ void ScaledCopyCache::beginFrame(int width, int height) {
     std::erase_if(seen_, [this](const auto& s) { return s.second + 1 < frame_; });
 }
 
+// Most quads are far too small for a copy: that is clear before anything is rounded.
+bool ScaledCopyCache::mayCopy(float width, float height) {
+    return !((width + 0.5f) * (height + 0.5f) < static_cast<float>(kLeastPixels));
+}
+
 std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture, SDL_BlendMode blend,
                                                            const SDL_Vertex (&q)[4]) {
     const SDL_Vertex &tl = q[0], &bl = q[1], &tr = q[2], &br = q[3];
@@ -62,6 +67,7 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
         tl.position.y != tr.position.y || bl.position.y != br.position.y)
         return std::nullopt;
     if (!(tl.position.x < tr.position.x && tl.position.y < bl.position.y)) return std::nullopt;
+    if (!mayCopy(tr.position.x - tl.position.x, bl.position.y - tl.position.y)) return std::nullopt;
     if (!(std::fabs(tl.position.x) < kFar && std::fabs(tr.position.x) < kFar &&
           std::fabs(tl.position.y) < kFar && std::fabs(bl.position.y) < kFar))
         return std::nullopt;
@@ -121,7 +127,7 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
     it->second.lastUsed = frame_;
     SDL_BlendMode mode = SDL_BLENDMODE_ADD;
     if (blend != SDL_BLENDMODE_ADD) mode = it->second.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    return Copy{it->second.copy, SDL_Rect{x0, y0, width, height}, mode};
+    return Copy{it->second.copy, SDL_Rect{x0, y0, width, height}, mode, it->second.uniform, it->second.pixel};
 }
 
 // Scales the texture's rectangle into a new target texture of the size on the output, with
@@ -141,7 +147,8 @@ bool ScaledCopyCache::make(const Key& key, Entry& entry) {
     SDL_GetTextureAlphaMod(key.texture, &ca);
 
     bool made = SDL_SetRenderTarget(renderer_, copy) == 0;
-    bool opaque = false;
+    bool opaque = false, uniform = false;
+    Uint32 first = 0;
     if (made) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -157,8 +164,11 @@ bool ScaledCopyCache::make(const Key& key, Entry& entry) {
         std::vector<Uint32> pixels(static_cast<std::size_t>(key.width) *
                                    static_cast<std::size_t>(key.height));
         if (made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                         key.width * 4) == 0)
+                                         key.width * 4) == 0) {
             opaque = std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xff; });
+            first = pixels.front();
+            uniform = std::all_of(pixels.begin(), pixels.end(), [first](Uint32 p) { return p == first; });
+        }
     }
     SDL_SetRenderTarget(renderer_, target);
     SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
@@ -170,7 +180,7 @@ bool ScaledCopyCache::make(const Key& key, Entry& entry) {
         SDL_DestroyTexture(copy);
         return false;
     }
-    entry = Entry{copy, opaque, frame_};
+    entry = Entry{copy, opaque, frame_, uniform, first};
     return true;
 }
 

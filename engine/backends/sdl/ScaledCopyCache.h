@@ -20,10 +20,13 @@ namespace engine::sdl {
 class ScaledCopyCache {
 public:
     /// A copy ready to draw: the texture, where it goes (output pixels) and its blend mode.
+    /// uniform: every pixel of it is pixel (ARGB8888, not premultiplied), as in a dimming veil.
     struct Copy {
         SDL_Texture* texture;
         SDL_Rect at;
         SDL_BlendMode blend;
+        bool uniform = false;
+        Uint32 pixel = 0;
     };
 
     explicit ScaledCopyCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -38,6 +41,9 @@ public:
     /// or SDL_BLENDMODE_ADD), made now if the same quad was also drawn in the frame before; nullopt
     /// when the quad is to be drawn as usual. Making a copy changes the render target for a moment.
     std::optional<Copy> find(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex (&corners)[4]);
+    /// Whether a quad of this extent on the output (pixels) may be given a copy at all: smaller
+    /// ones never are.
+    static bool mayCopy(float width, float height);
     /// Drops the copies of a texture that is about to be destroyed.
     void forget(SDL_Texture* texture);
 
@@ -59,6 +65,8 @@ private:
         SDL_Texture* copy;
         bool opaque;
         std::uint64_t lastUsed;
+        bool uniform = false;
+        Uint32 pixel = 0;
     };
     bool make(const Key& key, Entry& entry);
     void drop(std::unordered_map<Key, Entry, KeyHash>::iterator it);

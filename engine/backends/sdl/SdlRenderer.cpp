@@ -1,6 +1,9 @@
 #include "SdlRenderer.h"
 
 #include <SDL_image.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -162,6 +165,50 @@ Texture* SdlRenderer::loadTexture(const std::string& path) {
     // cache, the deferred decoder): a line here as well would tell the same fault twice.
     if (!t) return nullptr;
     return wrap(t, path);
+}
+
+namespace {
+
+struct DecodedSurface : DecodedPicture {
+    explicit DecodedSurface(SDL_Surface* s) : surface(s) {}
+    ~DecodedSurface() override {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    DecodedSurface(const DecodedSurface&) = delete;
+    DecodedSurface& operator=(const DecodedSurface&) = delete;
+    SDL_Surface* surface;
+};
+
+}  // namespace
+
+bool SdlRenderer::startDecodingOffThread() {
+    // The PNG decoder is initialised here, before any other thread could race to do it.
+    IMG_Init(IMG_INIT_PNG);
+    return true;
+}
+
+std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& path) const {
+    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) return nullptr;
+    SDL_Surface* decoded = IMG_Load(path.c_str());
+    if (!decoded) return nullptr;
+    auto picture = std::make_unique<DecodedSurface>(decoded);
+    picture->pixels = static_cast<std::size_t>(decoded->w) * static_cast<std::size_t>(decoded->h);
+    return picture;
+}
+
+Texture* SdlRenderer::textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+    auto* decoded = dynamic_cast<DecodedSurface*>(picture.get());
+    if (!decoded || !decoded->surface) return nullptr;
+    const bool large = decoded->pixels >= 256 * 256;
+    SDL_Texture* t = textureFrom(std::exchange(decoded->surface, nullptr));
+#ifdef __GLIBC__
+    // A large picture was decoded into the helper thread's heap and is freed here: give that
+    // memory back rather than keep it for the helper's next picture.
+    if (large) malloc_trim(0);
+#else
+    (void)large;
+#endif
+    return t ? wrap(t, path) : nullptr;
 }
 
 std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::string>& paths) {
@@ -338,6 +385,85 @@ void SdlRenderer::beginFrame(Color4B clear) {
         SDL_RenderClear(renderer_);
     }
     calls_ = 0;
+    ownBlendsLastFrame_.clear();
+    if (++framesBegun_ >= 2) warmNext();
+}
+
+// OpenGL drawn on the processor (llvmpipe) compiles a shader the first time each draw state is
+// used, which can stall that frame for a long while (all of them at once: half a second); on a
+// GPU it is a smaller hitch of the same kind. So from the second frame on (the splash is on the
+// screen by then), one frame after another, drawn or still, uses the next of every state the
+// game draws with, once: in a corner of the output, in opaque black on the black of a fresh
+// frame (nothing shows, and a drawn frame's scene goes over it). Quads untextured and textured
+// in a picture file's layout (ABGR8888) and text's (ARGB8888), with sides of a power of two
+// long or not (llvmpipe compiles each apart), upright, turned and over the whole output, blended
+// by alpha and added; then the untextured fill of the bars.
+void SdlRenderer::warmNext() {
+    if (software_ || warmDone_) return;
+    constexpr int kFormats = 2, kShapes = 4, kTextures = 1 + kFormats * kShapes, kBlends = 2, kQuads = 3;
+    constexpr int kStates = kTextures * kBlends * kQuads + 1;
+    if (warmTextures_.empty()) {
+        warmTextures_.push_back(nullptr);
+        const std::vector<Uint32> white(9, 0xffffffffu);
+        for (const Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888})
+            for (const auto& [w, h] : {std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}, std::pair{3, 2}}) {
+                SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+                if (t) SDL_UpdateTexture(t, nullptr, white.data(), w * 4);
+                warmTextures_.push_back(t);
+            }
+    }
+    const auto start = SDL_GetPerformanceCounter();
+    const int state = warmStep_++;
+    const SDL_Color black{0, 0, 0, 255};
+    if (state + 1 < kStates) {
+        SDL_Texture* t = warmTextures_[static_cast<std::size_t>(state / (kBlends * kQuads))];
+        const SDL_BlendMode blend = (state / kQuads) % kBlends == 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+        const auto [w, h] = outputSize();
+        constexpr float s = 48;
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const SDL_Vertex quads[kQuads][4] = {
+            {{{0, 0}, black, {0, 0}},
+             {{0, s}, black, {0, 1}},
+             {{s, 0}, black, {1, 0}},
+             {{s, s}, black, {1, 1}}},
+            {{{s / 2, 0}, black, {0, 0}},
+             {{0, s / 2}, black, {0, 1}},
+             {{s, s / 2}, black, {1, 0}},
+             {{s / 2, s}, black, {1, 1}}},
+            {{{0, 0}, black, {0, 0}},
+             {{0, fh}, black, {0, 1}},
+             {{fw, 0}, black, {1, 0}},
+             {{fw, fh}, black, {1, 1}}},
+        };
+        const int indices[6] = {0, 1, 3, 0, 3, 2};
+        const bool textured = state >= kBlends * kQuads;
+        if (textured && !t) return;  // not made: nothing to warm
+        if (t)
+            SDL_SetTextureBlendMode(t, blend);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
+        if (SDL_RenderGeometry(renderer_, t, quads[state % kQuads], 4, indices, 6) == 0) ++warmedStates_;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const SDL_Rect corner{0, 0, 48, 48};
+        if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+    }
+    SDL_RenderFlush(renderer_);
+    warmMs_ += static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    if (warmStep_ < kStates) return;
+    warmDone_ = true;
+    for (SDL_Texture* t : warmTextures_)
+        if (t) SDL_DestroyTexture(t);
+    warmTextures_.clear();
+    Log::debug(kTag, "%zu draw states warmed up, one a frame, in %.0f ms in all", warmedStates_, warmMs_);
+}
+
+void SdlRenderer::idleFrame() {
+    // A still frame, after the last drawn one was shown: what is drawn now is never presented
+    // (the next drawn frame clears it first).
+    if (framesBegun_ > 0) warmNext();
 }
 
 void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count) {
@@ -346,7 +472,7 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     if (texture) {
         t = sdlTexture(texture);
         if (!t) return;  // a size-only or foreign texture: nothing to show
-        SDL_SetTextureBlendMode(t, sdlBlend(blend));
+        setBlend(t, sdlBlend(blend));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     }
@@ -361,19 +487,51 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
         const auto drawLaidOut = [&] {
             const auto& v = softwareGeometry_.vertices();
             const auto& k = softwareGeometry_.indices();
-            if (!k.empty())
-                SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
-                                   static_cast<int>(k.size()));
+            if (k.empty()) return;
+            SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), k.data(),
+                               static_cast<int>(k.size()));
             softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         };
+        // The texture's colour and opacity as SDL holds them: set only when a copy needs others.
+        SDL_Color mods{255, 255, 255, 255};
+        if (t) {
+            SDL_GetTextureColorMod(t, &mods.r, &mods.g, &mods.b);
+            SDL_GetTextureAlphaMod(t, &mods.a);
+        }
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
+        const auto drawCopy = [&](const SoftwareGeometry::Copy& c) {
+            drawLaidOut();
+            if (c.colour.r != mods.r || c.colour.g != mods.g || c.colour.b != mods.b) {
+                SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
+                ++stateChanges_;
+            }
+            if (c.colour.a != mods.a) {
+                SDL_SetTextureAlphaMod(t, c.colour.a);
+                ++stateChanges_;
+            }
+            mods = c.colour;
+            if (c.flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(renderer_, t, &c.source, &c.at);
+            else
+                SDL_RenderCopyExF(renderer_, t, &c.source, &c.at, 0, nullptr, c.flip);
+        };
         for (std::size_t i = 0; i < count; ++i) {
+            // The usual sprite, upright at its own size or near it: its copy straight away.
+            if (t && blend == BlendMode::Normal)
+                if (const auto c = uprightCopy(quads[i])) {
+                    drawCopy(*c);
+                    continue;
+                }
             const SDL_Vertex corners[4] = {toSdl(quads[i].tl), toSdl(quads[i].bl), toSdl(quads[i].tr),
                                            toSdl(quads[i].br)};
             // A scaled copy is drawn in its place among the batch's quads.
             if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
                 drawLaidOut();
-                SDL_SetTextureBlendMode(copy->texture, copy->blend);
+                if (copy->uniform && copy->blend == SDL_BLENDMODE_BLEND && blendOver(copy->at, copy->pixel)) {
+                    ownBlendsLastFrame_.push_back({copy->texture, copy->at});
+                    continue;
+                }
+                setBlend(copy->texture, copy->blend);
                 SDL_RenderCopy(renderer_, copy->texture, nullptr, &copy->at);
                 continue;
             }
@@ -383,7 +541,10 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
                     SDL_RenderCopyF(renderer_, turned->texture, nullptr, &turned->at);
                     continue;
                 }
-            softwareGeometry_.add(corners);
+            // Sprites drawn at their own size (upright, in one colour) are rectangle copies: drawn
+            // here as SDL would draw them, without laying them out as triangles for it to find the
+            // rectangle in again.
+            if (const auto c = softwareGeometry_.add(corners, t != nullptr)) drawCopy(*c);
         }
         drawLaidOut();
         return;
@@ -405,6 +566,100 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
     }
     SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
                        static_cast<int>(count * 6));
+}
+
+// A quad upright on the output, not mirrored there, in one colour, over texels running along
+// the output's axes, too small for a scaled copy: the rectangle copy softwareGeometry_ would
+// make of it, worked out from the two corners that matter; nullopt for any other quad.
+std::optional<SoftwareGeometry::Copy> SdlRenderer::uprightCopy(const Quad& q) const {
+    if (q.tl.x != q.bl.x || q.tr.x != q.br.x || q.tl.y != q.tr.y || q.bl.y != q.br.y) return std::nullopt;
+    if (q.tl.u != q.bl.u || q.tr.u != q.br.u || q.tl.v != q.tr.v || q.bl.v != q.br.v) return std::nullopt;
+    const auto inUnit = [](float t) { return t >= 0 && t <= 1; };
+    if (!inUnit(q.tl.u) || !inUnit(q.tr.u) || !inUnit(q.tl.v) || !inUnit(q.bl.v)) return std::nullopt;
+    const auto same = [](Color4B a, Color4B b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    if (!same(q.tl.color, q.bl.color) || !same(q.tl.color, q.tr.color) || !same(q.tl.color, q.br.color))
+        return std::nullopt;
+    const SoftwareGeometry::Box at{q.tl.x * scaleX_, (designHeight_ - q.tl.y) * scaleY_, q.tr.x * scaleX_,
+                                   (designHeight_ - q.bl.y) * scaleY_};
+    if (!(at.x0 < at.x1 && at.y0 < at.y1) || ScaledCopyCache::mayCopy(at.x1 - at.x0, at.y1 - at.y0))
+        return std::nullopt;
+    return softwareGeometry_.uprightCopy(at, {q.tl.u, q.tl.v}, {q.br.u, q.br.v},
+                                         {q.tl.color.r, q.tl.color.g, q.tl.color.b, q.tl.color.a});
+}
+
+// One colour blended by its alpha over a rectangle of the output, straight into the pixels the
+// software renderer draws on: a dimming veil over the whole screen is the one large picture of
+// a frame that SDL blends texel by texel (as it does a rectangle filled by alpha), and
+// everything under it has to be drawn first anyway. False (nothing done) where the output is
+// not a surface of this layout.
+bool SdlRenderer::blendOver(const SDL_Rect& at, Uint32 argb) {
+    if (SDL_GetRenderTarget(renderer_)) return false;
+    SDL_Window* window = surface_ ? nullptr : SDL_RenderGetWindow(renderer_);
+    // Whatever is queued is drawn first: the veil goes over it.
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    SDL_Surface* target = surface_ ? surface_ : window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!target || (target->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                    target->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_Rect r{at.x + viewport.x, at.y + viewport.y, at.w, at.h};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect inView{};
+    if (!SDL_IntersectRect(&viewport, &whole, &inView) || !SDL_IntersectRect(&r, &inView, &r)) return true;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    // Per channel d' = (d (256 - a) + s a) / 256, two channels to a multiply: each product stays
+    // within its 16 bits. The alpha channel goes towards opaque, as SDL's blend takes it.
+    const Uint32 a = argb >> 24, keep = 256 - a;
+    if (a == 0) return true;
+    const Uint32 addRB = (argb & 0x00ff00ffu) * a;
+    const Uint32 addAG = (((argb >> 8) & 0x000000ffu) | 0x00ff0000u) * a;
+#ifdef __SSE2__
+    // Four pixels at a time, a channel to a 16-bit lane: B, G, R, A of each.
+    const auto lane = [](Uint32 v) { return static_cast<short>(static_cast<unsigned short>(v)); };
+    const Uint32 sr = (argb >> 16) & 0xff, sg = (argb >> 8) & 0xff, sb = argb & 0xff;
+    const __m128i keepLanes = _mm_set1_epi16(lane(keep));
+    const __m128i addLanes = _mm_set_epi16(lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a),
+                                           lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a));
+    const __m128i zero = _mm_setzero_si128();
+    const auto blend4 = [&](__m128i d) {
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLanes), addLanes), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepLanes), addLanes), 8);
+        return _mm_packus_epi16(lo, hi);
+    };
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * target->pitch) +
+                      r.x;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= r.w; x += 4) {
+            auto* at4 = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at4, blend4(_mm_loadu_si128(at4)));
+        }
+#endif
+        for (; x < r.w; ++x) {
+            const Uint32 d = row[x];
+            const Uint32 rb = (((d & 0x00ff00ffu) * keep + addRB) >> 8) & 0x00ff00ffu;
+            const Uint32 ag = ((((d >> 8) & 0x00ff00ffu) * keep + addAG)) & 0xff00ff00u;
+            row[x] = rb | ag;
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    ++ownBlends_;
+    return true;
+}
+
+void SdlRenderer::setBlend(SDL_Texture* texture, SDL_BlendMode blend) {
+    SDL_BlendMode now = SDL_BLENDMODE_INVALID;
+    if (SDL_GetTextureBlendMode(texture, &now) == 0 && now == blend) return;
+    SDL_SetTextureBlendMode(texture, blend);
+    ++stateChanges_;
 }
 
 void SdlRenderer::endFrame() {

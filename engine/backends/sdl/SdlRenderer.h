@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -37,6 +38,9 @@ public:
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
 
     Texture* loadTexture(const std::string& path) override;
+    bool startDecodingOffThread() override;
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const override;
+    Texture* textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) override;
     /// The files are decoded on a few helper threads at once; the textures are made here.
     std::vector<Ptr<Texture>> loadTextures(const std::vector<std::string>& paths) override;
     Texture* createTexture(int width, int height, const std::uint8_t* rgba) override;
@@ -57,6 +61,23 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     /// Output size in pixels.
     std::pair<int, int> outputSize() const;
+    /// Times a texture's blend mode, colour or opacity was changed for drawing, since made:
+    /// each is set only when it differs from what SDL already holds.
+    std::size_t textureStateChanges() const { return stateChanges_; }
+    /// Draw states used once behind the splash (one a frame from the second on) so play never
+    /// waits for their first use: none on the software renderer.
+    std::size_t warmedDrawStates() const { return warmedStates_; }
+    /// A still frame: the next draw state is warmed up.
+    void idleFrame() override;
+    /// Rectangles of one colour blended over the output here rather than by SDL, since made.
+    std::size_t ownBlends() const { return ownBlends_; }
+    /// Those of the frame begun last, in order: the scaled copy SDL would have blended, and
+    /// where. Each was blended right after an SDL_RenderFlush.
+    struct OwnBlend {
+        SDL_Texture* copy;
+        SDL_Rect at;
+    };
+    const std::vector<OwnBlend>& ownBlendsLastFrame() const { return ownBlendsLastFrame_; }
 
 private:
     struct Slot;
@@ -75,6 +96,10 @@ private:
     /// A texture of the decoded picture (freed here) in the layout this renderer draws fastest.
     SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
+    void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
+    bool blendOver(const SDL_Rect& at, Uint32 argb);
+    void warmNext();
+    std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
@@ -90,7 +115,12 @@ private:
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
-    std::size_t calls_ = 0, lastCalls_ = 0;
+    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, warmedStates_ = 0;
+    int framesBegun_ = 0, warmStep_ = 0;
+    bool warmDone_ = false;
+    double warmMs_ = 0;
+    std::vector<SDL_Texture*> warmTextures_;
+    std::vector<OwnBlend> ownBlendsLastFrame_;
     bool framePending_ = false;
 };
 

@@ -88,20 +88,20 @@ bool SoftwareGeometry::onOutput(const Box& b) const {
     return b.x1 > 0 && b.x0 < static_cast<float>(width_) && b.y1 > 0 && b.y0 < static_cast<float>(height_);
 }
 
-void SoftwareGeometry::add(const SDL_Vertex (&corners)[4]) {
+std::optional<SoftwareGeometry::Copy> SoftwareGeometry::add(const SDL_Vertex (&corners)[4], bool asCopy) {
     SDL_Vertex q[4];
     for (int k = 0; k < 4; ++k) {
         q[k] = corners[k];
         q[k].tex_coord = {unit(q[k].tex_coord.x), unit(q[k].tex_coord.y)};
     }
     const Box b = bounds(q);
-    if (!onOutput(b)) return;
+    if (!onOutput(b)) return std::nullopt;
     const auto x = [&q](int k) { return q[k].position.x; };
     const auto y = [&q](int k) { return q[k].position.y; };
     const bool upright = x(TL) == x(BL) && x(TR) == x(BR) && y(TL) == y(TR) && y(BL) == y(BR);
     const bool turned = x(TL) == x(TR) && x(BL) == x(BR) && y(TL) == y(BL) && y(TR) == y(BR);
     if (upright || turned) {
-        if (b.x0 == b.x1 || b.y0 == b.y1) return;
+        if (b.x0 == b.x1 || b.y0 == b.y1) return std::nullopt;
         int topLeft = TL, bottomRight = BR;  // as a sprite that is not turned has them
         if (!(upright && x(TL) < x(TR) && y(TL) < y(BL)))
             for (int k = 0; k < 4; ++k) {
@@ -109,6 +109,7 @@ void SoftwareGeometry::add(const SDL_Vertex (&corners)[4]) {
                 if (x(k) == b.x1 && y(k) == b.y1) bottomRight = k;
             }
         if (copiesExactly(q, b, upright, topLeft, bottomRight)) {
+            if (asCopy && texWidth_ > 0) return copyBetween(q[topLeft], q[bottomRight]);
             // SDL takes the copy for two triangles on the top-left to bottom-right diagonal.
             const std::size_t base = vertices_.size();
             vertices_.resize(base + 4);
@@ -117,13 +118,13 @@ void SoftwareGeometry::add(const SDL_Vertex (&corners)[4]) {
                       c2 = 3 - c;
             indices_.insert(indices_.end(), {first + topLeft, first + bottomRight, first + c, first + topLeft,
                                              first + bottomRight, first + c2});
-            return;
+            return std::nullopt;
         }
     }
     const int pieces = piecesPerSide(q, b);
     if (pieces == 1) {
         addPiece(q);
-        return;
+        return std::nullopt;
     }
     // A parallelogram cut along its own sides: every piece maps the texture as the whole did.
     cutsAlong(q[TL], q[TR], pieces, cutsAcross_);
@@ -141,6 +142,40 @@ void SoftwareGeometry::add(const SDL_Vertex (&corners)[4]) {
                                          grid_[j * across + i + 1], grid_[(j + 1) * across + i + 1]};
             if (onOutput(piece)) addPiece(piece);
         }
+    return std::nullopt;
+}
+
+// The copy SDL makes of two triangles on the diagonal from a (top-left on the output) to b
+// (bottom-right): the texels between their coordinates, truncated, mirrored where they run
+// backwards. SDL truncates the place and the size on the output to whole pixels each; a size
+// a hair under a whole number of pixels (float error in the corners: 31.99998 for a sprite 32
+// pixels wide) is taken as that number, where SDL would draw the texels one pixel smaller,
+// rescaled.
+SoftwareGeometry::Copy SoftwareGeometry::copyBetween(const SDL_Vertex& a, const SDL_Vertex& b) const {
+    constexpr float kSlack = 1.0f / 128;
+    Copy c;
+    c.source.x = static_cast<int>(a.tex_coord.x * static_cast<float>(texWidth_));
+    c.source.y = static_cast<int>(a.tex_coord.y * static_cast<float>(texHeight_));
+    c.source.w =
+        static_cast<int>(b.tex_coord.x * static_cast<float>(texWidth_) - static_cast<float>(c.source.x));
+    c.source.h =
+        static_cast<int>(b.tex_coord.y * static_cast<float>(texHeight_) - static_cast<float>(c.source.y));
+    c.at = {a.position.x, a.position.y, std::trunc(b.position.x - a.position.x + kSlack),
+            std::trunc(b.position.y - a.position.y + kSlack)};
+    int flip = SDL_FLIP_NONE;
+    if (c.source.w < 0) {
+        flip |= SDL_FLIP_HORIZONTAL;
+        c.source.w = -c.source.w;
+        c.source.x -= c.source.w;
+    }
+    if (c.source.h < 0) {
+        flip |= SDL_FLIP_VERTICAL;
+        c.source.h = -c.source.h;
+        c.source.y -= c.source.h;
+    }
+    c.flip = static_cast<SDL_RendererFlip>(flip);
+    c.colour = a.color;
+    return c;
 }
 
 // Where to cut the side from a to b into pieces: fractions from 0 to 1. Where the texture runs
@@ -182,10 +217,14 @@ bool SoftwareGeometry::copiesExactly(SDL_Vertex (&q)[4], const Box& box, bool up
     const bool along = upright ? v(TL) == v(TR) && v(BL) == v(BR) && u(TL) == u(BL) && u(TR) == u(BR)
                                : u(TL) == u(TR) && u(BL) == u(BR) && v(TL) == v(BL) && v(TR) == v(BR);
     if (!along) return false;
-    // The copy takes the texel rectangle between the two corners' coordinates (and no others),
-    // truncating each. Move both half a texel inwards from a texel's edge so float error cannot
-    // cost a texel: the first corner up, the second towards the first's far side.
-    const SDL_FPoint a = q[topLeft].tex_coord, b = q[bottomRight].tex_coord;
+    return copiedTexels(q[topLeft].tex_coord, q[bottomRight].tex_coord);
+}
+
+// The copy takes the texel rectangle between the coordinates of its top-left corner a and its
+// bottom-right corner b (and no others), truncating each. Both are moved half a texel inwards
+// from a texel's edge so float error cannot cost a texel: a up, b towards a's far side. False
+// (a and b left as they were) when the copy would not show the texels.
+bool SoftwareGeometry::copiedTexels(SDL_FPoint& a, SDL_FPoint& b) const {
     const SDL_FPoint ra{unit(a.x + halfTexelU_), unit(a.y + halfTexelV_)};
     const SDL_FPoint rb{unit(b.x + (b.x > a.x ? halfTexelU_ : -halfTexelU_)),
                         unit(b.y + (b.y > a.y ? halfTexelV_ : -halfTexelV_))};
@@ -196,9 +235,19 @@ bool SoftwareGeometry::copiesExactly(SDL_Vertex (&q)[4], const Box& box, bool up
     const int sw = static_cast<int>(rb.x * static_cast<float>(texWidth_) - static_cast<float>(sx));
     const int sh = static_cast<int>(rb.y * static_cast<float>(texHeight_) - static_cast<float>(sy));
     if (sw == 0 || sh == 0 || std::abs(sw) == 1) return false;
-    q[topLeft].tex_coord = ra;
-    q[bottomRight].tex_coord = rb;
+    a = ra;
+    b = rb;
     return true;
+}
+
+std::optional<SoftwareGeometry::Copy> SoftwareGeometry::uprightCopy(const Box& at, SDL_FPoint a, SDL_FPoint b,
+                                                                    SDL_Color colour) const {
+    if (texWidth_ == 0 || !onOutput(at)) return std::nullopt;
+    const float w = at.x1 - at.x0, h = at.y1 - at.y0;
+    if (static_cast<double>(w) * h > kMaxCopyPixels || w > kMaxCopySide || h > kMaxCopySide ||
+        !copiedTexels(a, b))
+        return std::nullopt;
+    return copyBetween(SDL_Vertex{{at.x0, at.y0}, colour, a}, SDL_Vertex{{at.x1, at.y1}, colour, b});
 }
 
 // Pieces per side that keep the filler's products inside an int for every piece.

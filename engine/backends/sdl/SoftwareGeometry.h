@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 namespace engine::sdl {
@@ -30,20 +31,40 @@ public:
     /// onto an output of width x height pixels. alphaBlend: the batch blends by alpha (SDL
     /// fills untextured rectangles that way whatever blend mode was asked for).
     void begin(int texWidth, int texHeight, int width, int height, bool alphaBlend);
-    /// Adds a quad: corners top-left, bottom-left, top-right, bottom-right (a parallelogram)
-    /// in output pixels, texture coordinates in 0..1. Quads wholly off the output, of no area
-    /// or too far out to draw safely are left out.
-    void add(const SDL_Vertex (&corners)[4]);
-
-    const std::vector<SDL_Vertex>& vertices() const { return vertices_; }
-    const std::vector<int>& indices() const { return indices_; }
-
     /// An area on the output: from (x0, y0) to (x1, y1).
     struct Box {
         float x0, y0, x1, y1;
     };
 
+    /// A textured quad SDL would draw as a rectangle copy, as that copy: the texels it reads,
+    /// where it puts them, mirrored how, in which colour.
+    struct Copy {
+        SDL_Rect source;
+        SDL_FRect at;
+        SDL_RendererFlip flip;
+        SDL_Color colour;
+    };
+
+    /// Adds a quad: corners top-left, bottom-left, top-right, bottom-right (a parallelogram)
+    /// in output pixels, texture coordinates in 0..1. Quads wholly off the output, of no area
+    /// or too far out to draw safely are left out. With asCopy, a textured quad the copy draws
+    /// exactly is not laid out but returned, for the caller to draw with SDL_RenderCopyF (or
+    /// SDL_RenderCopyExF when mirrored) in its place: what SDL would make of it, without
+    /// laying it out as triangles for SDL to find the rectangle in again.
+    std::optional<Copy> add(const SDL_Vertex (&corners)[4], bool asCopy = false);
+
+    /// The copy of an upright quad from at's top-left to its bottom-right corner (x0 < x1,
+    /// y0 < y1), in one colour, over the texels from a (at the top-left corner) to b, coordinates
+    /// in 0..1 running along the output's axes: what add(corners, true) gives for that quad;
+    /// nullopt where add would lay the quad out (or leave it out) instead.
+    std::optional<Copy> uprightCopy(const Box& at, SDL_FPoint a, SDL_FPoint b, SDL_Color colour) const;
+
+    const std::vector<SDL_Vertex>& vertices() const { return vertices_; }
+    const std::vector<int>& indices() const { return indices_; }
+
 private:
+    Copy copyBetween(const SDL_Vertex& a, const SDL_Vertex& b) const;
+    bool copiedTexels(SDL_FPoint& a, SDL_FPoint& b) const;
     bool copiesExactly(SDL_Vertex (&q)[4], const Box& box, bool upright, int topLeft, int bottomRight) const;
     int piecesPerSide(const SDL_Vertex (&q)[4], const Box& b) const;
     void cutsAlong(const SDL_Vertex& a, const SDL_Vertex& b, int pieces, std::vector<float>& cuts) const;

@@ -2,6 +2,7 @@
 // What a drawing backend implements, and the queue through which nodes hand it quads.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,34 @@ struct Quad {
 /// Text rendered by the backend into a texture.
 enum class TextAlign { Left, Center, Right };
 
+/// A picture file's pixels, decoded on any thread, waiting to become a texture on the
+/// renderer's own (Renderer::textureFromPicture).
+class DecodedPicture {
+public:
+    virtual ~DecodedPicture() = default;
+    /// Its size in pixels (what it holds in memory while it waits).
+    std::size_t pixels = 0;
+};
+
 /// A drawing backend: textures, text, batched quads, screenshots.
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    /// Readies decodePicture for other threads (called on the renderer's thread); false when
+    /// this renderer decodes only where it makes the texture (then loadTexture does both).
+    virtual bool startDecodingOffThread() { return false; }
+    /// Decodes an image file; safe on any thread once startDecodingOffThread said yes. Null
+    /// when it cannot be read.
+    virtual std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const {
+        (void)path;
+        return nullptr;
+    }
+    /// The texture of a decoded picture (on the renderer's thread); null for none. path names
+    /// the texture as loadTexture would.
+    virtual Texture* textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+        (void)picture, (void)path;
+        return nullptr;
+    }
     /// Decodes an image file into a texture; null when it cannot be read.
     /// Every texture a renderer returns is autoreleased (make<Texture>): keep it in a Ptr.
     virtual Texture* loadTexture(const std::string& path) = 0;
@@ -73,10 +98,16 @@ public:
 class RenderQueue {
 public:
     void add(Texture* texture, BlendMode blend, const Quad& quad, float globalZ);
+    /// Adds a quad to be filled in by the caller, in place.
+    Quad& emplace(Texture* texture, BlendMode blend, float globalZ);
     void clear();
     std::size_t quadCount() const { return entries_.size(); }
-    /// Sorts and submits; returns the number of draw calls made.
+    /// Sorts and submits, then empties the queue; returns the number of draw calls made.
     std::size_t flush(Renderer& renderer);
+    /// Submits as flush does but keeps the quads, as they were added (to compare the next
+    /// frame's with).
+    std::size_t submit(Renderer& renderer);
+    void swap(RenderQueue& other) noexcept;
     /// Whether both hold the same quads of the same textures in the same order: the same
     /// picture (before flushing).
     bool sameAs(const RenderQueue& other) const;
@@ -91,8 +122,9 @@ private:
     };
     std::vector<Entry> entries_;
     std::vector<Quad> quads_;
-    std::vector<Quad> batch_;  ///< a batch gathered after sorting
-    bool mixedZ_ = false;      ///< some entry's global z differs from the first one's
+    std::vector<Entry> sorted_;  ///< the entries in drawing order, when global z-orders differ
+    std::vector<Quad> batch_;    ///< a batch gathered after sorting
+    bool mixedZ_ = false;        ///< some entry's global z differs from the first one's
 };
 
 }  // namespace engine

@@ -7,14 +7,21 @@
 // pictures are ready a few frames later, before a level needs them. The very first frame, whose
 // pictures are all new, is held back to its end: its draws are kept in order, its pictures are
 // decoded together (side by side where the renderer behind can) and the frame is then drawn as
-// it was asked for. Later frames decode a new picture where it is drawn (decoding several side
+// it was asked for. Where the renderer behind can decode on another thread, decoding ahead is
+// done on a helper thread, one picture at a time, and a frame's end only makes the texture of
+// a picture the helper has finished: a large picture (a level's background) costs no frame its
+// whole decoding. Later frames decode a new picture where it is drawn (decoding several side
 // by side holds more memory at once, and those frames are not waited for at start-up). Files that are not PNG
 // are decoded at once by the renderer behind. A picture that turns out damaged when it is drawn shows nothing
 // and makes no draw call (logged once). Everything else is handed straight to the renderer behind, which must
 // outlive this one's frames.
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -40,12 +47,15 @@ public:
     void endFrame() override;
     bool saveScreenshot(const std::string& path) override;
     std::size_t drawCallsLastFrame() const override;
-    /// Decodes ahead as a frame's end does.
+    /// Decodes ahead as a frame's end does (and tells the renderer behind of the still frame).
     void idleFrame() override;
 
-    /// Pictures decoded so far (each at most once), and the time that took.
+    /// Pictures decoded so far (each at most once), and the time that took on the renderer's
+    /// thread.
     std::size_t decodedCount() const { return decoded_; }
     double decodeSeconds() const { return decodeSeconds_; }
+    /// Pictures of those decoded on the helper thread.
+    std::size_t decodedOffThread() const { return decodedOffThread_; }
     /// Decodes one waiting picture at the end of every frame.
     void setDecodeAhead(bool on) { decodeAhead_ = on; }
 
@@ -60,7 +70,33 @@ private:
         BlendMode blend;
         std::size_t first, count;  ///< in heldQuads_
     };
+    /// The helper thread decoding ahead, in the order the pictures were loaded, keeping at
+    /// most a couple of decoded pictures waiting for their textures.
+    struct Job {
+        Slot* slot;
+        std::uint64_t id;  ///< the slot's: a slot made later at the same address has another
+        std::string path;
+        std::unique_ptr<DecodedPicture> picture;
+    };
+    struct Helper {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<Job> jobs, done;
+        Slot* busyWith = nullptr;
+        bool stop = false;
+    };
     static void destroySlot(void* slot);
+    /// What a frame's end does for decoding ahead.
+    void decodeAheadStep();
+    /// Hands the waiting pictures to the helper, or (without one) decodes the next here.
+    void decodeAhead();
+    /// Makes the textures of the pictures the helper has decoded.
+    void takeFromHelper();
+    /// The slot's picture from the helper when it has it or is decoding it (waiting for it);
+    /// a job not started is taken back. False when the helper never had it.
+    bool takeFromHelper(Slot* slot);
+    void install(Job& job);
     void decode(Slot& slot);
     /// Decodes the slots together; each is tried once.
     void decode(const std::vector<Slot*>& slots);
@@ -82,6 +118,11 @@ private:
     std::size_t decoded_ = 0;
     double decodeSeconds_ = 0;
     bool decodeAhead_ = false;
+    std::size_t decodedOffThread_ = 0;
+    std::uint64_t nextId_ = 1;
+    /// Whether the renderer behind decodes on other threads (asked the first time it matters).
+    bool offThread_ = false, offThreadAsked_ = false;
+    std::unique_ptr<Helper> helper_;
 };
 
 }  // namespace engine

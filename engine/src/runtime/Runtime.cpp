@@ -136,12 +136,14 @@ bool Runtime::draw(bool always) {
         renderer_->idleFrame();
         return false;
     }
-    impl_->shown = queue;
+    // This frame's quads are kept (not copied) to compare the next frame's with.
+    impl_->shown.swap(queue);
+    queue.clear();
     impl_->shownBy = renderer_;
     impl_->shownScene = scene;
     redraw_ = false;
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
-    queue.flush(*renderer_);
+    impl_->shown.submit(*renderer_);
     renderer_->endFrame();
     ++drawnFrames_;
     lastFrameDrawn_ = true;

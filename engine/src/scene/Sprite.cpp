@@ -152,14 +152,15 @@ void Sprite::draw(RenderQueue& queue, const Transform& world, std::uint8_t opaci
     if (quadDirty_ || flipX_ != builtFlipX_ || flipY_ != builtFlipY_) buildQuad();
     const Color3B& c = getColor();
     const Color4B color{c.r, c.g, c.b, opacity};
-    Quad q = localQuad_;
-    for (Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
-        const float x = v->x, y = v->y;
-        v->x = world.a * x + world.c * y + world.tx;
-        v->y = world.b * x + world.d * y + world.ty;
-        v->color = color;
-    }
-    queue.add(texture, blend_, q, getGlobalZOrder());
+    Quad& q = queue.emplace(texture, blend_, getGlobalZOrder());
+    const auto place = [&world, color](Vertex& out, const Vertex& in) {
+        out = {world.a * in.x + world.c * in.y + world.tx, world.b * in.x + world.d * in.y + world.ty, color,
+               in.u, in.v};
+    };
+    place(q.tl, localQuad_.tl);
+    place(q.bl, localQuad_.bl);
+    place(q.tr, localQuad_.tr);
+    place(q.br, localQuad_.br);
 }
 
 }  // namespace engine
