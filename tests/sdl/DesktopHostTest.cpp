@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "MixerLibrary.h"
 #include "Pictures.h"
 #include "SdlRenderer.h"
 #include "SdlTest.h"
@@ -268,6 +269,35 @@ TEST_F(WindowTest, OpensTitledAtTheDesignAspectOfTheDisplay) {
     EXPECT_NEAR(static_cast<double>(w) / h, 750.0 / 1134.0, 0.005);
     EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(static_cast<float>(w), static_cast<float>(h)));
     EXPECT_TRUE(Runtime::instance().isDrawEnabled());
+}
+
+// The mixer and the sound device cost the first frame nothing: the window opens and shows its
+// first frame before the audio is started (a preload waits for it); a sound wanted before the
+// first frame opens it at once.
+TEST_F(WindowTest, SoundIsOpenedOnceTheFirstFrameIsShown) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string driverBefore = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const bool playEarly : {false, true}) {
+        SCOPED_TRACE(playEarly ? "a sound before the first frame" : "silent until the first frame");
+        sdl::DesktopHost host;
+        ASSERT_TRUE(host.init(sdl::DesktopOptions{}));
+        Runtime::instance().runWithScene(Scene::create());
+        host.audio()->preloadEffect("sound/absent.mp3");
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        if (playEarly) {
+            host.audio()->playEffect("sound/absent.mp3");
+            EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        }
+        runFrames(host, 1);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_TRUE(sdl::MixerLibrary::isOpen());
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // closed with the host
+    if (driverBefore.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
 }
 
 // A window of another shape shows the whole design area at its own aspect, as large as fits and

@@ -11,6 +11,7 @@
 #include "SdlAudio.h"
 #include "SdlInput.h"
 #include "SdlRenderer.h"
+#include "audio/DeferredAudio.h"
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
 #include "engine/QuitSignals.h"
@@ -64,7 +65,8 @@ struct DesktopHost::Impl {
     /// In front of the renderer: headless, pictures are decoded only for screenshots; in a
     /// window, when first drawn or a frame after another.
     std::unique_ptr<DeferredDecodeRenderer> deferred;
-    std::unique_ptr<SdlAudio> sdlAudio;
+    /// The sound, opened once the first frame is shown (or at a sound wanted before).
+    std::unique_ptr<DeferredAudio> sound;
     NullAudio nullAudio;
     NullHost nullHost;
     SdlInput input;
@@ -82,7 +84,7 @@ struct DesktopHost::Impl {
 #endif
 
     AudioEngine* audio() {
-        return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio;
+        return sound ? static_cast<AudioEngine*>(sound.get()) : &nullAudio;
     }
     /// The renderer the runtime draws with.
     Renderer* installed() const {
@@ -146,13 +148,15 @@ bool DesktopHost::init(const DesktopOptions& options) {
         m.close();
         return false;
     }
-    // One line when there is no sound: SdlAudio::open names the reason itself.
+    // One line when there is no sound: SdlAudio::open names the reason itself. The mixer and
+    // the device wait for the first frame: they are not needed to show it.
     if (options.headless)
         Log::warn(kTag, "headless: no audio device");
     else if (!options.audio)
         Log::warn(kTag, "sound is off");
     else
-        m.sdlAudio = SdlAudio::open();
+        m.sound = std::make_unique<DeferredAudio>(
+            []() -> std::unique_ptr<AudioEngine> { return SdlAudio::open(); });
 
     // Headless frames are not drawn: decoding every picture would only slow the run down. A
     // window shows its first frame without waiting for the sheets that frame does not draw.
@@ -286,7 +290,7 @@ SDL_Renderer* DesktopHost::Impl::createRenderer() {
 void DesktopHost::Impl::close() {
     deferred.reset();
     renderer.reset();
-    sdlAudio.reset();
+    sound.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -347,6 +351,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
         }
         rt.setDrawEnabled(drawing);
         m.renderer->present();
+        if (m.sound) m.sound->start();  // once the first frame is shown
     }
     return 0;
 }
@@ -373,6 +378,7 @@ void DesktopHost::Impl::runPageFrame() {
     }
     rt.setDrawEnabled(drawing);
     if (steps > 0) m.renderer->present();
+    if (steps > 0 && m.sound) m.sound->start();  // once the first frame is shown
     if (m.quit) BrowserPage::stopFrames();
 }
 #endif
