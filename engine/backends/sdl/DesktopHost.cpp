@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,6 +146,14 @@ bool DesktopHost::init(const DesktopOptions& options) {
     // into a window's quit event, and leave SIGHUP and a headless run to die on the spot.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QuitSignals::install();
+#ifdef __GLIBC__
+    // Pictures are large blocks that come and go with scenes. glibc gives each its own mapping
+    // at first, but once one is freed it raises that threshold, and later pictures land in
+    // the heap, whose freed middle stays resident: several megabytes of a level's peak were
+    // pictures already gone. A fixed threshold keeps every picture-sized block (128 KiB and
+    // more, a few hundred in a whole game) in a mapping of its own, given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (!(options.headless ? m.openOffscreen() : m.openWindow())) {
