@@ -12,35 +12,39 @@
 #include "characters/Wolf.h"
 #include "platform/Platform.h"
 
-std::int32_t GameData::Level = 1;
-std::int32_t GameData::Life = 5;
-std::int32_t GameData::Heart = 1;
-float GameData::timeLimit = 25.0f;
-float GameData::delayWave1 = 1.0f;
-float GameData::delayWave2 = 0.7f;
-std::int32_t GameData::Fever = 0;
-std::int32_t GameData::totalCombo = 0;
-std::int32_t GameData::totalScore = 0;
-std::int32_t GameData::bestScore = 0;
-bool GameData::isStartGame = false;
-bool GameData::isWin = false;
-bool GameData::turnOffMusic = false;
-std::int32_t GameData::Mode = 0;
-std::int32_t GameData::Perfect = 0;
-std::int32_t GameData::Good = 0;
-std::int32_t GameData::Miss = 0;
-bool GameData::ultimateEnable = false;
-bool GameData::isFirstTimeOpen = false;
-bool GameData::isCacheRewardVideo = false;
-bool GameData::didCompleteReward = false;
-std::optional<GameData::Saved> GameData::saved_;
-
 namespace {
 
 constexpr const char* kMusicKey = "TURN OFF MUSIC";
 constexpr const char* kHeartKey = "HEART";
 constexpr const char* kHighScoreKey = "HIGHSCORE";
 constexpr int kMaxLife = 5;
+
+// What every field holds when the game starts, before the saved values are read: the one place
+// these values are written, for the definitions below, restoreStartUpValues() and a new game.
+struct StartUpValues {
+    std::int32_t Level = 1;
+    std::int32_t Life = kMaxLife;
+    std::int32_t Heart = 1;
+    float timeLimit = 25.0f;
+    float delayWave1 = 1.0f;
+    float delayWave2 = 0.7f;
+    std::int32_t Fever = 0;
+    std::int32_t totalCombo = 0;
+    std::int32_t totalScore = 0;
+    std::int32_t bestScore = 0;
+    bool isStartGame = false;
+    bool isWin = false;
+    bool turnOffMusic = false;
+    std::int32_t Mode = 0;
+    std::int32_t Perfect = 0;
+    std::int32_t Good = 0;
+    std::int32_t Miss = 0;
+    bool ultimateEnable = false;
+    bool isFirstTimeOpen = false;
+    bool isCacheRewardVideo = false;
+    bool didCompleteReward = false;
+};
+constexpr StartUpValues kStartUp;
 
 // The store keeps 64-bit integers; a value written by something else may not fit a field.
 std::int32_t toField(std::int64_t stored) {
@@ -51,24 +55,71 @@ std::int32_t toField(std::int64_t stored) {
 
 }  // namespace
 
+std::int32_t GameData::Level = kStartUp.Level;
+std::int32_t GameData::Life = kStartUp.Life;
+std::int32_t GameData::Heart = kStartUp.Heart;
+float GameData::timeLimit = kStartUp.timeLimit;
+float GameData::delayWave1 = kStartUp.delayWave1;
+float GameData::delayWave2 = kStartUp.delayWave2;
+std::int32_t GameData::Fever = kStartUp.Fever;
+std::int32_t GameData::totalCombo = kStartUp.totalCombo;
+std::int32_t GameData::totalScore = kStartUp.totalScore;
+std::int32_t GameData::bestScore = kStartUp.bestScore;
+bool GameData::isStartGame = kStartUp.isStartGame;
+bool GameData::isWin = kStartUp.isWin;
+bool GameData::turnOffMusic = kStartUp.turnOffMusic;
+std::int32_t GameData::Mode = kStartUp.Mode;
+std::int32_t GameData::Perfect = kStartUp.Perfect;
+std::int32_t GameData::Good = kStartUp.Good;
+std::int32_t GameData::Miss = kStartUp.Miss;
+bool GameData::ultimateEnable = kStartUp.ultimateEnable;
+bool GameData::isFirstTimeOpen = kStartUp.isFirstTimeOpen;
+bool GameData::isCacheRewardVideo = kStartUp.isCacheRewardVideo;
+bool GameData::didCompleteReward = kStartUp.didCompleteReward;
+std::optional<GameData::Saved> GameData::saved_;
+
 void GameData::reset() {
     submitScore();  // the counts of the game that is ending go out before they are cleared
-    Level = 1;
-    Life = kMaxLife;
-    Fever = 0;
-    totalScore = 0;
-    isStartGame = false;
-    isWin = false;
-    timeLimit = 25.0f;
-    Perfect = 0;
-    Good = 0;
-    Miss = 0;
-    delayWave1 = 1.0f;
-    delayWave2 = 0.7f;
+    Level = kStartUp.Level;
+    Life = kStartUp.Life;
+    Fever = kStartUp.Fever;
+    totalScore = kStartUp.totalScore;
+    isStartGame = kStartUp.isStartGame;
+    isWin = kStartUp.isWin;
+    timeLimit = kStartUp.timeLimit;
+    Perfect = kStartUp.Perfect;
+    Good = kStartUp.Good;
+    Miss = kStartUp.Miss;
+    delayWave1 = kStartUp.delayWave1;
+    delayWave2 = kStartUp.delayWave2;
     Wolf::speed = 300;
     Fox::speed = 300;
     Bat::speed = 500;
     Hunter::speed = 400;
+}
+
+void GameData::restoreStartUpValues() {
+    Level = kStartUp.Level;
+    Life = kStartUp.Life;
+    Heart = kStartUp.Heart;
+    timeLimit = kStartUp.timeLimit;
+    delayWave1 = kStartUp.delayWave1;
+    delayWave2 = kStartUp.delayWave2;
+    Fever = kStartUp.Fever;
+    totalCombo = kStartUp.totalCombo;
+    totalScore = kStartUp.totalScore;
+    bestScore = kStartUp.bestScore;
+    isStartGame = kStartUp.isStartGame;
+    isWin = kStartUp.isWin;
+    turnOffMusic = kStartUp.turnOffMusic;
+    Mode = kStartUp.Mode;
+    Perfect = kStartUp.Perfect;
+    Good = kStartUp.Good;
+    Miss = kStartUp.Miss;
+    ultimateEnable = kStartUp.ultimateEnable;
+    isFirstTimeOpen = kStartUp.isFirstTimeOpen;
+    isCacheRewardVideo = kStartUp.isCacheRewardVideo;
+    didCompleteReward = kStartUp.didCompleteReward;
 }
 
 void GameData::ruinLife(std::int32_t amount) {

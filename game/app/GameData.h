@@ -36,6 +36,9 @@ public:
     /// Submits the finished game's counts, then starts a new game from level 1 (keeps Heart,
     /// bestScore, turnOffMusic, Mode, totalCombo, ultimateEnable and Bird::speed).
     static void reset();
+    /// Puts every field back to the value it has when the game starts, before the saved
+    /// values are read (a new process, as tests and recorded runs begin).
+    static void restoreStartUpValues();
     /// Takes amount of life (negative heals); nothing while the ultimate runs; at most 5.
     static void ruinLife(std::int32_t amount);
     /// Saves the three settings that changed since they were last loaded or saved; the best

@@ -6,7 +6,6 @@
 #include <engine/Runtime.h>
 #include <engine/SpriteFrameCache.h>
 
-#include "automation/JsonWriter.h"
 #include "hud/HUD.h"
 
 namespace {
@@ -69,35 +68,27 @@ std::vector<std::string> HudProbe::overlaysOf(const engine::Node* scene) {
     return names;
 }
 
-void HudProbe::writeHud(JsonWriter& json, const engine::Node* scene) {
+CompactJson::Document HudProbe::hud(const engine::Node* scene) {
     const HUD* hud = hudOf(scene);
-    if (!hud) {
-        json.null();
-        return;
-    }
-    json.beginObject();
-    json.key("state").value(hud->stateName());
-    json.key("targets").beginArray();
+    if (!hud) return nullptr;
+    CompactJson::Document targets = CompactJson::Document::array();
     for (int i = 0; i < static_cast<int>(hud->getBulleyes().size()); ++i) {
         const engine::Rect box = *targetBox(*hud, i);
-        json.beginObject();
-        json.key("x").value(box.midX());
-        json.key("y").value(box.midY());
-        json.key("w").value(box.size.width);
-        json.key("h").value(box.size.height);
-        json.endObject();
+        targets.push_back({
+            {"x", CompactJson::number(box.midX())},
+            {"y", CompactJson::number(box.midY())},
+            {"w", CompactJson::number(box.size.width)},
+            {"h", CompactJson::number(box.size.height)},
+        });
     }
-    json.endArray();
-    json.key("label");
-    if (const std::string label = labelOf(*hud); label.empty())
-        json.null();
-    else
-        json.value(label);
-    json.endObject();
+    const std::string label = labelOf(*hud);
+    return {
+        {"state", hud->stateName()},
+        {"targets", std::move(targets)},
+        {"label", label.empty() ? CompactJson::Document() : CompactJson::Document(label)},
+    };
 }
 
-void HudProbe::writeOverlays(JsonWriter& json, const engine::Node* scene) {
-    json.beginArray();
-    for (const std::string& name : overlaysOf(scene)) json.value(name);
-    json.endArray();
+CompactJson::Document HudProbe::overlays(const engine::Node* scene) {
+    return overlaysOf(scene);
 }

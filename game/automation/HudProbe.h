@@ -10,8 +10,9 @@
 #include <engine/Math.h>
 #include <engine/Node.h>
 
+#include "automation/CompactJson.h"
+
 class HUD;
-class JsonWriter;
 
 class HudProbe {
 public:
@@ -30,7 +31,7 @@ public:
     static std::vector<std::string> overlaysOf(const engine::Node* scene);
 
     /// The dump's "hud" value: null without a HUD, else state, targets and label.
-    static void writeHud(JsonWriter& json, const engine::Node* scene);
+    static CompactJson::Document hud(const engine::Node* scene);
     /// The dump's "overlays" value.
-    static void writeOverlays(JsonWriter& json, const engine::Node* scene);
+    static CompactJson::Document overlays(const engine::Node* scene);
 };

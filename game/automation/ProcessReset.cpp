@@ -32,27 +32,7 @@ void resetWalkingSpeeds() {
 }  // namespace
 
 void resetGameDataToStartUp() {
-    GameData::Level = 1;
-    GameData::Life = 5;
-    GameData::Heart = 1;
-    GameData::timeLimit = 25.0f;
-    GameData::delayWave1 = 1.0f;
-    GameData::delayWave2 = 0.7f;
-    GameData::Fever = 0;
-    GameData::totalCombo = 0;
-    GameData::totalScore = 0;
-    GameData::bestScore = 0;
-    GameData::isStartGame = false;
-    GameData::isWin = false;
-    GameData::turnOffMusic = false;
-    GameData::Mode = 0;
-    GameData::Perfect = 0;
-    GameData::Good = 0;
-    GameData::Miss = 0;
-    GameData::ultimateEnable = false;
-    GameData::isFirstTimeOpen = false;
-    GameData::isCacheRewardVideo = false;
-    GameData::didCompleteReward = false;
+    GameData::restoreStartUpValues();
     resetWalkingSpeeds();
 }
 

@@ -11,8 +11,8 @@
 #include <engine/Runtime.h>
 
 #include "app/GameData.h"
+#include "automation/CompactJson.h"
 #include "automation/HudProbe.h"
-#include "automation/JsonWriter.h"
 #include "characters/Bat.h"
 #include "characters/Bird.h"
 #include "characters/Fox.h"
@@ -67,150 +67,122 @@ BaseGameScene* StateDump::levelOf(const engine::Node* scene) {
 std::string StateDump::capture() {
     auto& runtime = engine::Runtime::instance();
     const engine::Scene* scene = runtime.runningScene();
-    JsonWriter json;
-    json.beginObject();
-    json.key("frame").value(runtime.frameCount());
-    json.key("time").value(roundedTime(runtime.totalTime()));
-    json.key("scene");
-    if (const std::string kind = sceneKind(scene); kind.empty())
-        json.null();
-    else
-        json.value(kind);
-    json.key("fading").value(runtime.isTransitioning());
-    json.key("data");
-    writeData(json);
-    json.key("speed");
-    writeSpeed(json);
-    json.key("level");
-    writeLevel(json, levelOf(scene));
-    json.key("hud");
-    HudProbe::writeHud(json, scene);
-    json.key("overlays");
-    HudProbe::writeOverlays(json, scene);
-    json.key("audio");
-    writeAudio(json);
-    json.key("services");
-    writeServices(json);
-    json.key("log");
-    writeLog(json);
+    const std::string kind = sceneKind(scene);
+    Json dump;
+    dump["frame"] = runtime.frameCount();
+    dump["time"] = CompactJson::number(roundedTime(runtime.totalTime()));
+    dump["scene"] = kind.empty() ? Json() : Json(kind);
+    dump["fading"] = runtime.isTransitioning();
+    dump["data"] = data();
+    dump["speed"] = speed();
+    dump["level"] = level(levelOf(scene));
+    dump["hud"] = HudProbe::hud(scene);
+    dump["overlays"] = HudProbe::overlays(scene);
+    dump["audio"] = audio();
+    dump["services"] = services();
+    dump["log"] = log();
     // For soak runs: what the engine holds alive, to be compared from game to game.
-    json.key("engine").beginObject();
-    json.key("liveObjects").value(static_cast<std::uint64_t>(engine::Ref::liveObjects()));
-    json.endObject();
-    json.endObject();
-    return json.str();
+    dump["engine"] = {{"liveObjects", static_cast<std::uint64_t>(engine::Ref::liveObjects())}};
+    return CompactJson::text(dump);
 }
 
-void StateDump::writeData(JsonWriter& json) {
-    json.beginObject();
-    json.key("Level").value(GameData::Level);
-    json.key("Life").value(GameData::Life);
-    json.key("Heart").value(GameData::Heart);
-    json.key("timeLimit").value(GameData::timeLimit);
-    json.key("delayWave1").value(GameData::delayWave1);
-    json.key("delayWave2").value(GameData::delayWave2);
-    json.key("Fever").value(GameData::Fever);
-    json.key("totalCombo").value(GameData::totalCombo);
-    json.key("totalScore").value(GameData::totalScore);
-    json.key("bestScore").value(GameData::bestScore);
-    json.key("isStartGame").value(GameData::isStartGame);
-    json.key("isWin").value(GameData::isWin);
-    json.key("turnOffMusic").value(GameData::turnOffMusic);
-    json.key("Mode").value(GameData::Mode);
-    json.key("Perfect").value(GameData::Perfect);
-    json.key("Good").value(GameData::Good);
-    json.key("Miss").value(GameData::Miss);
-    json.key("ultimateEnable").value(GameData::ultimateEnable);
-    json.key("isFirstTimeOpen").value(GameData::isFirstTimeOpen);
-    json.key("isCacheRewardVideo").value(GameData::isCacheRewardVideo);
-    json.key("didCompleteReward").value(GameData::didCompleteReward);
-    json.endObject();
+StateDump::Json StateDump::data() {
+    return {
+        {"Level", GameData::Level},
+        {"Life", GameData::Life},
+        {"Heart", GameData::Heart},
+        {"timeLimit", CompactJson::number(GameData::timeLimit)},
+        {"delayWave1", CompactJson::number(GameData::delayWave1)},
+        {"delayWave2", CompactJson::number(GameData::delayWave2)},
+        {"Fever", GameData::Fever},
+        {"totalCombo", GameData::totalCombo},
+        {"totalScore", GameData::totalScore},
+        {"bestScore", GameData::bestScore},
+        {"isStartGame", GameData::isStartGame},
+        {"isWin", GameData::isWin},
+        {"turnOffMusic", GameData::turnOffMusic},
+        {"Mode", GameData::Mode},
+        {"Perfect", GameData::Perfect},
+        {"Good", GameData::Good},
+        {"Miss", GameData::Miss},
+        {"ultimateEnable", GameData::ultimateEnable},
+        {"isFirstTimeOpen", GameData::isFirstTimeOpen},
+        {"isCacheRewardVideo", GameData::isCacheRewardVideo},
+        {"didCompleteReward", GameData::didCompleteReward},
+    };
 }
 
-void StateDump::writeSpeed(JsonWriter& json) {
-    json.beginObject();
-    json.key("Wolf").value(Wolf::speed);
-    json.key("Fox").value(Fox::speed);
-    json.key("Bat").value(Bat::speed);
-    json.key("Hunter").value(Hunter::speed);
-    json.key("Bird").value(Bird::speed);
-    json.endObject();
+StateDump::Json StateDump::speed() {
+    return {
+        {"Wolf", CompactJson::number(Wolf::speed)}, {"Fox", CompactJson::number(Fox::speed)},
+        {"Bat", CompactJson::number(Bat::speed)},   {"Hunter", CompactJson::number(Hunter::speed)},
+        {"Bird", CompactJson::number(Bird::speed)},
+    };
 }
 
-void StateDump::writeLevel(JsonWriter& json, const BaseGameScene* level) {
-    if (!level) {
-        json.null();
-        return;
-    }
+StateDump::Json StateDump::level(const BaseGameScene* level) {
+    if (!level) return nullptr;
     const auto screenY = [level](const engine::Node* node) {
         return level->convertToWorldSpace(node->getPosition()).y;
     };
-    json.beginObject();
-    json.key("y").value(level->getPositionY());
-    json.key("mapHeight").value(level->getMapHeight());
-    json.key("lanes").beginArray();
-    for (float x : level->positionsXToAppear) json.value(x);
-    json.endArray();
-    json.key("waveCount").value(level->waveCount);
-    json.key("characters").beginArray();
+    Json lanes = Json::array();
+    for (float x : level->positionsXToAppear) lanes.push_back(CompactJson::number(x));
+    Json characters = Json::array();
     for (Enity* c : level->characters) {
         const engine::Rect box = c->getBoundingBox();
-        json.beginObject();
-        json.key("kind").value(kindOf(*c));
-        json.key("x").value(c->getPositionX());
-        json.key("y").value(c->getPositionY());
-        json.key("screenY").value(screenY(c));
-        json.key("w").value(box.size.width);
-        json.key("h").value(box.size.height);
-        json.key("dead").value(c->isDeath());
-        json.endObject();
+        characters.push_back({
+            {"kind", kindOf(*c)},
+            {"x", CompactJson::number(c->getPositionX())},
+            {"y", CompactJson::number(c->getPositionY())},
+            {"screenY", CompactJson::number(screenY(c))},
+            {"w", CompactJson::number(box.size.width)},
+            {"h", CompactJson::number(box.size.height)},
+            {"dead", c->isDeath()},
+        });
     }
-    json.endArray();
-    json.key("items").beginArray();
+    Json items = Json::array();
     for (Item* item : level->items) {
-        json.beginObject();
-        json.key("kind").value(kindOf(*item));
-        json.key("x").value(item->getPositionX());
-        json.key("y").value(item->getPositionY());
-        json.key("screenY").value(screenY(item));
-        json.key("gone").value(item->isDisappear());
-        json.endObject();
+        items.push_back({
+            {"kind", kindOf(*item)},
+            {"x", CompactJson::number(item->getPositionX())},
+            {"y", CompactJson::number(item->getPositionY())},
+            {"screenY", CompactJson::number(screenY(item))},
+            {"gone", item->isDisappear()},
+        });
     }
-    json.endArray();
-    json.endObject();
+    return {
+        {"y", CompactJson::number(level->getPositionY())},
+        {"mapHeight", CompactJson::number(level->getMapHeight())},
+        {"lanes", std::move(lanes)},
+        {"waveCount", level->waveCount},
+        {"characters", std::move(characters)},
+        {"items", std::move(items)},
+    };
 }
 
-void StateDump::writeAudio(JsonWriter& json) {
+StateDump::Json StateDump::audio() {
     auto* player = LanterraAudioPlayer::getInstance();
-    json.beginObject();
-    json.key("music").value(player->musicStateName());
-    json.key("effects").beginArray();
-    for (const auto& effect : player->takePlayedEffects()) json.value(effect);
-    json.endArray();
-    json.endObject();
+    Json effects = Json::array();
+    for (const auto& effect : player->takePlayedEffects()) effects.push_back(effect);
+    return {{"music", player->musicStateName()}, {"effects", std::move(effects)}};
 }
 
-void StateDump::writeServices(JsonWriter& json) {
+StateDump::Json StateDump::services() {
     LocalGameServices::Activity activity;
     if (auto* local = dynamic_cast<LocalGameServices*>(&Platform::gameServices()))
         activity = local->takeActivity();
-    json.beginObject();
-    json.key("submitted").beginArray();
-    for (const auto& [board, score] : activity.submitted)
-        json.beginArray().value(board).value(score).endArray();
-    json.endArray();
-    json.key("unlocked").beginArray();
-    for (int a : activity.unlocked) json.value(a);
-    json.endArray();
-    json.key("opened").beginArray();
-    for (const auto& view : activity.opened) json.value(view);
-    json.endArray();
-    json.endObject();
+    Json submitted = Json::array();
+    for (const auto& [board, score] : activity.submitted) submitted.push_back(Json::array({board, score}));
+    return {
+        {"submitted", std::move(submitted)},
+        {"unlocked", activity.unlocked},
+        {"opened", activity.opened},
+    };
 }
 
-void StateDump::writeLog(JsonWriter& json) {
-    json.beginArray();
-    for (const auto& line : engine::Log::since(logCursor_)) json.value(line.text);
-    json.endArray();
+StateDump::Json StateDump::log() {
+    Json lines = Json::array();
+    for (const auto& line : engine::Log::since(logCursor_)) lines.push_back(line.text);
     logCursor_ = engine::Log::nextIndex();
+    return lines;
 }

@@ -9,8 +9,9 @@
 
 #include <engine/Node.h>
 
+#include "automation/CompactJson.h"
+
 class BaseGameScene;
-class JsonWriter;
 
 class StateDump {
 public:
@@ -26,12 +27,14 @@ public:
     static BaseGameScene* levelOf(const engine::Node* scene);
 
 private:
-    static void writeData(JsonWriter& json);
-    static void writeSpeed(JsonWriter& json);
-    static void writeLevel(JsonWriter& json, const BaseGameScene* level);
-    void writeAudio(JsonWriter& json);
-    void writeServices(JsonWriter& json);
-    void writeLog(JsonWriter& json);
+    using Json = CompactJson::Document;
+
+    static Json data();
+    static Json speed();
+    static Json level(const BaseGameScene* level);
+    static Json audio();
+    static Json services();
+    Json log();
 
     std::uint64_t logCursor_;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include <engine/Log.h>
@@ -16,18 +17,14 @@ namespace {
 constexpr const char* kTag = "services";
 constexpr const char* kSubmissionPrefix = "submission.";
 constexpr const char* kAchievementPrefix = "achievement.";
+// Each board's highest and lowest score ever submitted: they outlive the submissions, of which
+// only the newest are kept.
+constexpr const char* kHighestPrefix = "highest.";
+constexpr const char* kLowestPrefix = "lowest.";
 
 std::int64_t systemNow() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Submissions are numbered with a fixed width so that the store's sorted keys list them
-// oldest first.
-std::string submissionKey(std::int64_t n) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%012lld", kSubmissionPrefix, static_cast<long long>(n));
-    return buffer;
 }
 
 std::vector<std::string> stringsOf(const engine::PlistValue& array) {
@@ -57,13 +54,32 @@ std::string restOf(std::istringstream& in) {
 LocalGameServices::LocalGameServices(const std::string& databasePath, Clock clock)
     : store_(std::make_unique<engine::Settings>()), clock_(clock ? std::move(clock) : Clock(systemNow)) {
     store_->open(databasePath);
-    for (const auto& key : store_->keysWithPrefix(kSubmissionPrefix)) {
-        std::int64_t n = 0;
-        const char* first = key.data() + std::char_traits<char>::length(kSubmissionPrefix);
-        auto [end, ec] = std::from_chars(first, key.data() + key.size(), n);
-        if (ec == std::errc() && end == key.data() + key.size())
-            nextSubmission_ = std::max(nextSubmission_, n + 1);
+    // A store from before the boards' extremes were kept, or submissions another copy of the
+    // game made without them: they count before any of them is let go.
+    std::map<int, std::pair<int, int>> extremes;
+    for (const auto& s : submissions()) {
+        const auto it = extremes.try_emplace(s.leaderboard, s.score, s.score).first;
+        it->second = {std::max(it->second.first, s.score), std::min(it->second.second, s.score)};
     }
+    for (const auto& [board, range] : extremes) {
+        store_->raiseInt(kHighestPrefix + std::to_string(board), range.first);
+        store_->lowerInt(kLowestPrefix + std::to_string(board), range.second);
+    }
+}
+
+void LocalGameServices::keepExtremes(int leaderboard, int score) {
+    store_->raiseInt(kHighestPrefix + std::to_string(leaderboard), score);
+    store_->lowerInt(kLowestPrefix + std::to_string(leaderboard), score);
+}
+
+std::optional<int> LocalGameServices::extreme(int leaderboard, bool highest) const {
+    std::optional<int> out;
+    const std::string key = (highest ? kHighestPrefix : kLowestPrefix) + std::to_string(leaderboard);
+    if (store_->hasKey(key)) out = static_cast<int>(store_->getInt(key));
+    for (const auto& s : submissions())
+        if (s.leaderboard == leaderboard && (!out || (highest ? s.score > *out : s.score < *out)))
+            out = s.score;
+    return out;
 }
 
 void LocalGameServices::loadIdentifiers(const std::string& file) {
@@ -89,7 +105,10 @@ void LocalGameServices::submitScore(int leaderboard, int score) {
     std::ostringstream record;
     record << leaderboard << ' ' << score << ' ' << clock_() << ' '
            << identifierAt(leaderboardIds_, leaderboard);
-    store_->setString(submissionKey(nextSubmission_++), record.str());
+    // The store numbers the record as it writes it: copies of the game sharing the folder
+    // never write two submissions under one number.
+    store_->appendRecord(kSubmissionPrefix, record.str(), kKeptSubmissions);
+    keepExtremes(leaderboard, score);
 }
 
 void LocalGameServices::unlockAchievement(int achievement) {
@@ -156,27 +175,18 @@ std::vector<LocalGameServices::Unlock> LocalGameServices::unlocks() const {
 }
 
 std::optional<int> LocalGameServices::bestScore(int leaderboard) const {
-    std::optional<int> best;
-    for (const auto& s : submissions())
-        if (s.leaderboard == leaderboard && (!best || s.score > *best)) best = s.score;
-    return best;
+    return extreme(leaderboard, true);
 }
 
 std::optional<int> LocalGameServices::lowestScore(int leaderboard) const {
-    std::optional<int> lowest;
-    for (const auto& s : submissions())
-        if (s.leaderboard == leaderboard && (!lowest || s.score < *lowest)) lowest = s.score;
-    return lowest;
+    return extreme(leaderboard, false);
 }
 
 ServicesPanel::Content LocalGameServices::panelContent() const {
     ServicesPanel::Content content;
-    for (const auto& s : submissions()) {
-        if (s.leaderboard < 0 || s.leaderboard >= ServicesPanel::kBoards) continue;
-        auto& best = content.boards[static_cast<std::size_t>(s.leaderboard)];
-        if (!best || (ServicesPanel::lowerIsBetter(s.leaderboard) ? s.score < *best : s.score > *best))
-            best = s.score;
-    }
+    for (int board = 0; board < ServicesPanel::kBoards; ++board)
+        content.boards[static_cast<std::size_t>(board)] =
+            ServicesPanel::lowerIsBetter(board) ? lowestScore(board) : bestScore(board);
     for (const auto& u : unlocks())
         if (u.achievement >= 0 && u.achievement < ServicesPanel::kAchievements)
             content.unlockedAt[static_cast<std::size_t>(u.achievement)] = u.time;

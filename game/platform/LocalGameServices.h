@@ -1,7 +1,9 @@
 #pragma once
-// The desktop's game services: every submission and unlock is kept in a local store (an
+// The desktop's game services: submissions and unlocks are kept in a local store (an
 // engine::Settings database, "services.db" in the data dir), so they survive the run and can
-// be listed later. Each submission is kept with its time; an achievement is unlocked once and
+// be listed later. Each submission is kept with its time, the newest kKeptSubmissions of them,
+// numbered by the store as it writes them (copies of the game may share it); each board's
+// highest and lowest score ever are kept beside them. An achievement is unlocked once and
 // keeps the time of its first unlock. The two views open a panel over the running scene
 // (ServicesPanel) with the boards' best values and the achievements. Beside the store, what the
 // game asked for since the last takeActivity() is kept in memory for the state dump.
@@ -53,13 +55,13 @@ public:
     void showLeaderboards() override;
     void showAchievements() override;
 
-    /// Every stored submission, oldest first.
+    /// The stored submissions (the newest kKeptSubmissions), oldest first.
     std::vector<Submission> submissions() const;
     /// Every unlocked achievement, by index.
     std::vector<Unlock> unlocks() const;
-    /// The highest score stored for the leaderboard, if any.
+    /// The highest score ever submitted to the leaderboard, if any.
     std::optional<int> bestScore(int leaderboard) const;
-    /// The lowest score stored for the leaderboard, if any.
+    /// The lowest score ever submitted to the leaderboard, if any.
     std::optional<int> lowestScore(int leaderboard) const;
     /// What the panel shows: each board's best (the lowest where lower is better) and each
     /// achievement's unlock time.
@@ -76,14 +78,17 @@ public:
     /// never asks keeps only the latest requests of each kind.
     Activity takeActivity();
     static constexpr std::size_t kKeptActivity = 1024;
+    /// How many submissions the store keeps (a game submits four).
+    static constexpr std::size_t kKeptSubmissions = 1000;
 
 private:
     static std::string identifierAt(const std::vector<std::string>& ids, int index);
+    void keepExtremes(int leaderboard, int score);
+    std::optional<int> extreme(int leaderboard, bool highest) const;
 
     std::unique_ptr<engine::Settings> store_;
     Clock clock_;
     std::vector<std::string> leaderboardIds_;
     std::vector<std::string> achievementIds_;
-    std::int64_t nextSubmission_ = 0;
     Activity activity_;
 };

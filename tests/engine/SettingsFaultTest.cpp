@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -458,6 +459,85 @@ TEST_F(SettingsFaultTest, ARaisedNumberNeverGoesDown) {
     Settings again;
     ASSERT_TRUE(again.open(db_));
     EXPECT_EQ(again.getInt("HIGHSCORE"), 600);
+}
+
+}  // namespace
+
+namespace {
+
+// lowerInt keeps the smaller of what is stored and the new value, on disk and in memory alike.
+TEST_F(SettingsFaultTest, ALoweredNumberNeverGoesUp) {
+    const std::pair<std::int64_t, std::int64_t> steps[] = {{7, 7}, {9, 7}, {3, 3}, {3, 3}, {40, 3}};
+    for (const std::string& path : {db_, std::string()}) {
+        SCOPED_TRACE(path.empty() ? "in memory" : "on disk");
+        Settings s;
+        s.open(path);
+        for (const auto& [lower, expected] : steps) {
+            s.lowerInt("FEWEST", lower);
+            EXPECT_EQ(s.getInt("FEWEST"), expected) << lower;
+        }
+    }
+    Settings again;
+    ASSERT_TRUE(again.open(db_));
+    EXPECT_EQ(again.getInt("FEWEST"), 3);
+}
+
+// Copies of the game adding records to one store at the same moments (their submissions to
+// the local leaderboards): the store numbers each record as it writes it, so no copy writes
+// over another's and none is lost.
+TEST_F(SettingsFaultTest, CopiesAddingRecordsAtOnceLoseNone) {
+    constexpr int kCopies = 4;
+    constexpr int kRecords = 40;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            engine::Log::setEcho(false);
+            Settings s;
+            if (!s.open(db_)) ::_exit(3);
+            char c;
+            [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);  // all start together
+            for (int i = 0; i < kRecords; ++i)
+                s.appendRecord("record.", std::to_string(copy) + ":" + std::to_string(i), 1000);
+            ::_exit(s.flush() ? 0 : 4);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy could not save its records";
+    }
+    EXPECT_EQ(integrity(db_), "ok");
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    const std::vector<std::string> keys = s.keysWithPrefix("record.");
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(kCopies * kRecords));
+    std::vector<std::string> values, expected;
+    for (const std::string& key : keys) values.push_back(s.getString(key));
+    for (int copy = 0; copy < kCopies; ++copy)
+        for (int i = 0; i < kRecords; ++i) expected.push_back(std::to_string(copy) + ":" + std::to_string(i));
+    EXPECT_EQ(keys.front(), "record.000000000000");
+    EXPECT_EQ(keys.back(), "record." + std::string(9, '0') + std::to_string(kCopies * kRecords - 1));
+    // Each copy's records keep their order among the others'.
+    std::vector<int> last(kCopies, -1);
+    for (const std::string& v : values) {
+        const int copy = std::stoi(v.substr(0, v.find(':')));
+        const int i = std::stoi(v.substr(v.find(':') + 1));
+        EXPECT_EQ(i, last[static_cast<std::size_t>(copy)] + 1) << v;
+        last[static_cast<std::size_t>(copy)] = i;
+    }
+    std::sort(values.begin(), values.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(values, expected);
 }
 
 }  // namespace

@@ -460,3 +460,98 @@ TEST_F(SettingsTest, UnusableLocationsFallBackToMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> recordsOf(const Settings& s, const std::string& prefix) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& key : s.keysWithPrefix(prefix)) out.emplace_back(key, s.getString(key));
+    return out;
+}
+
+std::string recordKey(int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%012d", n);
+    return std::string("r.") + digits;
+}
+
+// Two handles on one file, as two copies of the game: each record gets the next number on
+// disk, whichever handle writes it; only the newest are kept; a handle then lists the other's
+// records too. Numbering goes on past records already stored, and keys under the prefix that
+// are not numbered records are left alone.
+TEST_F(SettingsTest, RecordsAreNumberedOnDiskAndOnlyTheNewestAreKept) {
+    Settings a, b;
+    ASSERT_TRUE(a.open(db_));
+    ASSERT_TRUE(b.open(db_));
+    EXPECT_TRUE(a.appendRecord("r.", "a0", 3));
+    EXPECT_TRUE(b.appendRecord("r.", "b0", 3));
+    EXPECT_TRUE(a.appendRecord("r.", "a1", 3));
+    using Records = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(recordsOf(a, "r."),
+              (Records{{recordKey(0), "a0"}, {recordKey(1), "b0"}, {recordKey(2), "a1"}}));
+    EXPECT_TRUE(b.appendRecord("r.", "b1", 3));
+    const Records newest = {{recordKey(1), "b0"}, {recordKey(2), "a1"}, {recordKey(3), "b1"}};
+    EXPECT_EQ(recordsOf(b, "r."), newest);
+
+    Settings c;
+    ASSERT_TRUE(c.open(db_));
+    EXPECT_EQ(recordsOf(c, "r."), newest);
+    ASSERT_TRUE(c.setString(recordKey(41), "from before"));
+    ASSERT_TRUE(c.setString("r.note", "not a record"));
+    EXPECT_TRUE(c.appendRecord("r.", "c0", 2));
+    EXPECT_EQ(recordsOf(c, "r."),
+              (Records{{recordKey(41), "from before"}, {recordKey(42), "c0"}, {"r.note", "not a record"}}));
+    EXPECT_FALSE(c.hasKey(recordKey(3)));
+}
+
+// A record written while another process holds the store is listed at once and numbered when
+// it reaches the disk, after what the other copy wrote in the meantime; a store kept in
+// memory numbers and keeps its records the same way.
+TEST_F(SettingsTest, ARecordThatWaitsIsNumberedWhenItReachesTheDisk) {
+    Settings s;
+    ASSERT_TRUE(s.open(db_));
+    s.setBusyTimeout(20);
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(db_.c_str(), &raw);
+        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        writeAll(locked[1], rc == SQLITE_OK ? "y" : "n");
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(release[0], &c, 1);
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_FALSE(s.appendRecord("r.", "waited", 10));
+    EXPECT_EQ(s.keysWithPrefix("r."), std::vector<std::string>{recordKey(0)});
+    EXPECT_TRUE(s.isMemoryOnly());
+
+    writeAll(release[1], "x");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+
+    Settings other;
+    ASSERT_TRUE(other.open(db_));
+    ASSERT_TRUE(other.appendRecord("r.", "meanwhile", 10));
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(s.isMemoryOnly());
+    using Records = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(recordsOf(s, "r."), (Records{{recordKey(0), "meanwhile"}, {recordKey(1), "waited"}}));
+
+    Settings memory;
+    memory.open("");
+    for (const char* text : {"m0", "m1", "m2"}) EXPECT_FALSE(memory.appendRecord("r.", text, 2));
+    EXPECT_EQ(recordsOf(memory, "r."), (Records{{recordKey(1), "m1"}, {recordKey(2), "m2"}}));
+}
+
+}  // namespace

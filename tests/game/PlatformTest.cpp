@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,6 +70,76 @@ TEST(LocalGameServicesTest, KeepsEverySubmissionWithItsTimeAcrossRuns) {
     }
     EXPECT_EQ(reopened.bestScore(0), 120);
     EXPECT_EQ(reopened.bestScore(2), std::nullopt);
+}
+
+// Two copies of the game on one data folder: each submission gets its own record, whichever
+// copy made it, where both used to number theirs from what they read at start-up and wrote
+// over each other's.
+TEST(LocalGameServicesTest, TwoCopiesSharingTheStoreLoseNoSubmission) {
+    const fs::path dir = scratch("two-copies");
+    LocalGameServices first((dir / "services.db").string(), [] { return 1; });
+    LocalGameServices second((dir / "services.db").string(), [] { return 2; });
+    for (int i = 0; i < 5; ++i) {
+        first.submitScore(0, 100 + i);
+        second.submitScore(0, 200 + i);
+    }
+    LocalGameServices reopened((dir / "services.db").string());
+    std::vector<int> scores;
+    for (const auto& s : reopened.submissions()) scores.push_back(s.score);
+    EXPECT_EQ(scores, (std::vector<int>{100, 200, 101, 201, 102, 202, 103, 203, 104, 204}));
+    EXPECT_EQ(reopened.bestScore(0), 204);
+}
+
+// Only the newest submissions are kept, but what the game shows of them (each board's best,
+// the lowest where lower is better, the score request's best) still counts every submission.
+TEST(LocalGameServicesTest, KeepsTheNewestSubmissionsAndEveryBoardsBestEver) {
+    const fs::path dir = scratch("kept");
+    constexpr int kMore = static_cast<int>(LocalGameServices::kKeptSubmissions) + 25;
+    const auto boardAt = [](int i) { return i % 2 == 0 ? 0 : 3; };
+    const auto scoreAt = [](int i) { return i % 2 == 0 ? i : 50 + i % 7; };
+    {
+        LocalGameServices services((dir / "services.db").string());
+        services.submitScore(0, 9000);  // the best ever, soon among the oldest let go
+        services.submitScore(3, 1);     // fewest misses ever
+        for (int i = 0; i < kMore; ++i) services.submitScore(boardAt(i), scoreAt(i));
+    }
+    LocalGameServices reopened((dir / "services.db").string());
+    const auto kept = reopened.submissions();
+    ASSERT_EQ(kept.size(), LocalGameServices::kKeptSubmissions);
+    // The two before the loop and its first 25 are let go.
+    for (const int i : {25, kMore - 1}) {
+        const auto& s = i == 25 ? kept.front() : kept.back();
+        EXPECT_EQ(s.leaderboard, boardAt(i)) << i;
+        EXPECT_EQ(s.score, scoreAt(i)) << i;
+    }
+    EXPECT_EQ(reopened.bestScore(0), 9000);
+    EXPECT_EQ(reopened.lowestScore(0), 0);
+    EXPECT_EQ(reopened.lowestScore(3), 1);
+    EXPECT_EQ(reopened.bestScore(3), 56);
+    const ServicesPanel::Content content = reopened.panelContent();
+    EXPECT_EQ(content.boards[0], 9000);
+    EXPECT_EQ(content.boards[3], ServicesPanel::lowerIsBetter(3) ? 1 : 56);
+    EXPECT_EQ(content.boards[1], std::nullopt);
+}
+
+// A store written before the boards' extremes were kept holds only submissions: their best
+// and lowest are kept as soon as it opens, before any of them is let go.
+TEST(LocalGameServicesTest, AnOlderStoreKeepsTheBestOfItsSubmissions) {
+    const fs::path dir = scratch("older");
+    {
+        engine::Settings old;
+        ASSERT_TRUE(old.open((dir / "services.db").string()));
+        for (int n = 0; n < static_cast<int>(LocalGameServices::kKeptSubmissions) + 3; ++n) {
+            char key[32];
+            std::snprintf(key, sizeof key, "submission.%012d", n);
+            old.setString(key, "0 " + std::to_string(n == 1 ? 7777 : n % 100) + " 10 LB0");
+        }
+    }
+    LocalGameServices services((dir / "services.db").string());
+    services.submitScore(0, 5);
+    EXPECT_EQ(services.submissions().size(), LocalGameServices::kKeptSubmissions);
+    EXPECT_EQ(services.bestScore(0), 7777);
+    EXPECT_EQ(services.lowestScore(0), 0);
 }
 
 TEST(LocalGameServicesTest, UnlocksAnAchievementOnceAtItsFirstTime) {

@@ -3,25 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <engine/Engine.h>
 
 #include "GameTest.h"
 #include "LevelTestWorld.h"
+#include "app/GameData.h"
 #include "automation/CommandLine.h"
-#include "automation/JsonWriter.h"
+#include "automation/CompactJson.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
+#include "characters/Bat.h"
+#include "characters/Wolf.h"
 #include "level/BaseGameScene.h"
 #include "services/LanterraAudioPlayer.h"
 
@@ -288,32 +295,108 @@ TEST_F(ScriptRunnerTest, ALeadingSeedIsTakenBeforeTheRunAndALaterOneIsNot) {
 
 // --- JSON ---------------------------------------------------------------------------------
 
-TEST(JsonWriterTest, EscapesStringsAndKeepsThemValidUtf8) {
-    EXPECT_EQ(JsonWriter::quote("plain"), "\"plain\"");
-    EXPECT_EQ(JsonWriter::quote("a\"b\\c\n\t\r"), R"("a\"b\\c\n\t\r")");
-    EXPECT_EQ(JsonWriter::quote(std::string("\x01\x1f\x7f", 3)), R"("\u0001\u001f\u007f")");
-    EXPECT_EQ(JsonWriter::quote(std::string("nul\0x", 5)), R"("nul\u0000x")");
-    EXPECT_EQ(JsonWriter::quote("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBA"),
+TEST(CompactJsonTest, EscapesStringsAndKeepsThemValidUtf8) {
+    EXPECT_EQ(CompactJson::quote("plain"), "\"plain\"");
+    EXPECT_EQ(CompactJson::quote("a\"b\\c\n\t\r"), R"("a\"b\\c\n\t\r")");
+    EXPECT_EQ(CompactJson::quote(std::string("\x01\x1f\x7f", 3)), R"("\u0001\u001f\u007f")");
+    EXPECT_EQ(CompactJson::quote(std::string("nul\0x", 5)), R"("nul\u0000x")");
+    EXPECT_EQ(CompactJson::quote("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBA"),
               "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBA\"");
     // A stray continuation byte, a cut sequence, an overlong form and a surrogate.
-    EXPECT_EQ(JsonWriter::quote("a\x80z"), "\"a\xEF\xBF\xBDz\"");
-    EXPECT_EQ(JsonWriter::quote("a\xE2\x82"), "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"");
-    EXPECT_EQ(JsonWriter::quote("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
-    EXPECT_EQ(JsonWriter::quote("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(CompactJson::quote("a\x80z"), "\"a\xEF\xBF\xBDz\"");
+    EXPECT_EQ(CompactJson::quote("a\xE2\x82"), "\"a\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(CompactJson::quote("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(CompactJson::quote("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
 }
 
-TEST(JsonWriterTest, PlacesSeparatorsAndWritesNumbersShortAndFinite) {
-    JsonWriter json;
-    json.beginObject();
-    json.key("a").value(1).key("b").beginArray().value(0.7f).value(-512.0).value(1.0 / 3.0).endArray();
-    json.key("c").beginObject().endObject();
-    json.key("d").beginArray().beginArray().value(0).value(120).endArray().beginArray().endArray().endArray();
-    json.key("e").value(std::numeric_limits<double>::quiet_NaN());
-    json.key("f").value(std::numeric_limits<float>::infinity());
-    json.key("g").null().key("h").value(true).key("i").value(std::uint64_t{18446744073709551615u});
-    json.endObject();
-    EXPECT_EQ(json.str(), R"({"a":1,"b":[0.7,-512,0.3333333333333333],"c":{},"d":[[0,120],[]],"e":null,)"
-                          R"("f":null,"g":null,"h":true,"i":18446744073709551615})");
+// What the game's own writer printed for every ASCII byte and for broken sequences nlohmann
+// would replace by one U+FFFD each (a cut sequence before ASCII, past U+10FFFF, overlong).
+TEST(CompactJsonTest, EscapesEveryAsciiByteAndEachBrokenByteAsBefore) {
+    std::string ascii;
+    for (int c = 0; c < 128; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(CompactJson::quote(ascii),
+              R"("\u0000\u0001\u0002\u0003\u0004\u0005\u0006\u0007\b\t\n\u000b\f\r\u000e\u000f)"
+              R"(\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a\u001b\u001c\u001d)"
+              R"(\u001e\u001f !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`)"
+              R"(abcdefghijklmnopqrstuvwxyz{|}~\u007f")");
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\xF4\x90\x80\x80", r + r + r + r},
+        {"\xE0\x80\xAF", r + r + r},
+        {"\xF0\x9F\x90x", r + r + r + "x"},
+        {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r + r},
+        {"\xFF\xFE", r + r},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(CompactJson::quote(in), "\"" + out + "\"") << in;
+}
+
+TEST(CompactJsonTest, PlacesSeparatorsAndWritesNumbersShortAndFinite) {
+    using Json = CompactJson::Document;
+    const Json document = {
+        {"a", 1},
+        {"b", Json::array(
+                  {CompactJson::number(0.7f), CompactJson::number(-512.0), CompactJson::number(1.0 / 3.0)})},
+        {"c", Json::object()},
+        {"d", Json::array({Json::array({0, 120}), Json::array()})},
+        {"e", CompactJson::number(std::numeric_limits<double>::quiet_NaN())},
+        {"f", CompactJson::number(std::numeric_limits<float>::infinity())},
+        {"g", nullptr},
+        {"h", true},
+        {"i", std::uint64_t{18446744073709551615u}},
+    };
+    EXPECT_EQ(CompactJson::text(document),
+              R"({"a":1,"b":[0.7,-512,0.3333333333333333],"c":{},"d":[[0,120],[]],"e":null,)"
+              R"("f":null,"g":null,"h":true,"i":18446744073709551615})");
+}
+
+// The texts the game's own writer gave these floats and doubles: whole ones without ".0", the
+// exponent forms std::to_chars picks when they are shorter, negative zero, ties Grisu2 rounds
+// the other way (0.19726562), denormals and the largest float.
+TEST(CompactJsonTest, NumbersReadAsTheirShortestTextAsBefore) {
+    const std::vector<std::pair<float, const char*>> floats = {
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {0.1f, "0.1"},
+        {0.7f, "0.7"},
+        {25.0f, "25"},
+        {-512.0f, "-512"},
+        {87.5f, "87.5"},
+        {100000.0f, "1e+05"},
+        {1.5e7f, "1.5e+07"},
+        {12345678.0f, "12345678"},
+        {0.0005f, "5e-04"},
+        {0.0001234f, "0.0001234"},
+        {0.00001234f, "1.234e-05"},
+        {0.197265625f, "0.19726562"},
+        {37726.3125f, "37726.312"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {1e-45f, "1e-45"},
+        {1.17549435e-38f, "1.1754944e-38"},
+        {-1007.59686f, "-1007.59686"},
+        {16777216.0f, "16777216"},
+        {1e10f, "1e+10"},
+    };
+    for (const auto& [x, text] : floats) EXPECT_EQ(CompactJson::text(CompactJson::number(x)), text) << text;
+    const std::vector<std::pair<double, const char*>> doubles = {
+        {0.0, "0"},      {20.57, "20.57"}, {1234.5678, "1234.5678"},
+        {1e21, "1e+21"}, {1e-7, "1e-07"},  {123456789012345680.0, "123456789012345680"},
+    };
+    for (const auto& [x, text] : doubles) EXPECT_EQ(CompactJson::text(CompactJson::number(x)), text) << text;
+}
+
+// Every float, sampled across its whole range of bit patterns, prints as std::to_chars writes
+// it (the game's own writer did exactly that).
+TEST(CompactJsonTest, FloatsAcrossTheirWholeRangePrintAsTheirShortestText) {
+    std::size_t checked = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        if (!std::isfinite(x)) continue;
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+        ASSERT_EQ(CompactJson::text(CompactJson::number(x)), std::string(buffer, end)) << bits;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000000u);
 }
 
 // --- the state dump ---------------------------------------------------------------------------
@@ -349,26 +432,18 @@ TEST_F(StateDumpTest, LevelFieldsComeFromTheRunningLevelLayer) {
 
     const std::string text = dump.capture();
     const Enity* wolf = level->characters[0];
-    JsonWriter expected;
-    expected.beginObject()
-        .key("kind")
-        .value("Wolf")
-        .key("x")
-        .value(wolf->getPositionX())
-        .key("y")
-        .value(wolf->getPositionY())
-        .key("screenY")
-        .value(wolf->getPositionY() + level->getPositionY())
-        .key("w")
-        .value(wolf->getBoundingBox().size.width)
-        .key("h")
-        .value(wolf->getBoundingBox().size.height)
-        .key("dead")
-        .value(false)
-        .endObject();
+    const std::string expected = CompactJson::text({
+        {"kind", "Wolf"},
+        {"x", CompactJson::number(wolf->getPositionX())},
+        {"y", CompactJson::number(wolf->getPositionY())},
+        {"screenY", CompactJson::number(wolf->getPositionY() + level->getPositionY())},
+        {"w", CompactJson::number(wolf->getBoundingBox().size.width)},
+        {"h", CompactJson::number(wolf->getBoundingBox().size.height)},
+        {"dead", false},
+    });
     for (const std::string& part :
-         {std::string("\"scene\":\"level\""), std::string("\"lanes\":[87.5,272.5,457.5,642.5]"),
-          expected.str(), std::string("\"effects\":[\"sound/sound_miss.mp3\"]"),
+         {std::string("\"scene\":\"level\""), std::string("\"lanes\":[87.5,272.5,457.5,642.5]"), expected,
+          std::string("\"effects\":[\"sound/sound_miss.mp3\"]"),
           std::string("\"a line with \\\"quotes\\\"\"")})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_LT(level->getPositionY(), 0.0f);  // the path has scrolled, so screenY differs from y
@@ -377,6 +452,16 @@ TEST_F(StateDumpTest, LevelFieldsComeFromTheRunningLevelLayer) {
     const std::string next = dump.capture();
     EXPECT_NE(next.find("\"effects\":[]"), std::string::npos) << next;
     EXPECT_NE(next.find("\"log\":[]"), std::string::npos) << next;
+}
+
+// A value that is not finite (a tuning value gone wrong) is null in the dump, which stays JSON.
+TEST_F(StateDumpTest, ANumberThatIsNotFiniteIsNull) {
+    GameData::timeLimit = std::numeric_limits<float>::quiet_NaN();
+    Wolf::speed = std::numeric_limits<float>::infinity();
+    Bat::speed = -std::numeric_limits<float>::infinity();
+    const std::string text = StateDump().capture();
+    for (const char* part : {"\"timeLimit\":null,", "\"Wolf\":null,", "\"Bat\":null,", "\"Fox\":300,"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // written again, so several processes sharing a store only overwrite what each changed.
 // Every message starts with or names the file, so two stores are told apart.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,16 @@ public:
     /// write (another process may have raised it) and the new one is kept, in one
     /// transaction; getInt then answers that larger value.
     bool raiseInt(const std::string& key, std::int64_t value);
+    /// The same for a number that never goes up: the smaller of the two is kept.
+    bool lowerInt(const std::string& key, std::int64_t value);
+    /// Adds a record under prefix, as the key prefix + a twelve-digit number (the keys sort
+    /// oldest first). The number is taken inside the write's transaction, one past the highest
+    /// under prefix on disk then, so copies of the game sharing the file never give two
+    /// records one number; the oldest records past the newest keep (at least one) are removed
+    /// in the same transaction, and the store then lists what the disk holds under prefix,
+    /// the other copies' records too. Until the record reaches the disk it is listed with the
+    /// next number this store knows of. False when it could only be kept in memory.
+    bool appendRecord(const std::string& prefix, const std::string& value, std::size_t keep);
     bool remove(const std::string& key);
     /// Tries again to write what is only kept in memory; true when nothing is left unsaved.
     bool flush();

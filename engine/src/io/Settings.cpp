@@ -3,13 +3,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <system_error>
 #include <thread>
 
@@ -112,11 +115,56 @@ std::optional<std::int64_t> numberOf(const Value& v) {
     return parseInt(v.text);
 }
 
-/// A write not yet on disk: a value, a removal (nullopt), or a number that only ever goes up.
+/// Which value a write of a number keeps: the new one, or the larger or the smaller of the
+/// new one and the one on disk at the moment of the write.
+enum class Keep { New, Larger, Smaller };
+
+/// A write not yet on disk: a value, a removal (nullopt), or a number that only ever goes up
+/// or only ever goes down.
 struct Pending {
     std::optional<Value> value;
-    bool keepLarger = false;
+    Keep keep = Keep::New;
 };
+
+/// A record to add under a prefix, numbered when it reaches the disk.
+struct PendingRecord {
+    std::string prefix;
+    std::string text;
+    std::size_t keep = 0;
+};
+
+/// Records are numbered with a fixed width, so that their keys sort oldest first.
+constexpr int kRecordDigits = 12;
+
+std::string recordKey(const std::string& prefix, std::int64_t n) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*lld", kRecordDigits, static_cast<long long>(n));
+    return prefix + digits;
+}
+
+/// The number of a record's key, or nullopt when the key is not prefix and digits.
+std::optional<std::int64_t> recordNumber(const std::string& prefix, const std::string& key) {
+    if (!key.starts_with(prefix) || key.size() == prefix.size()) return std::nullopt;
+    const std::string digits = key.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return parseInt(digits);
+}
+
+/// The first key past every key that starts with prefix ("" when there is none).
+std::string pastPrefix(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+    if (!prefix.empty()) prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+/// Keeps the newest keep records of a list of (number, key) sorted oldest first: the keys of
+/// those that go.
+std::vector<std::string> recordsPastKeep(const std::vector<std::pair<std::int64_t, std::string>>& sorted,
+                                         std::size_t keep) {
+    std::vector<std::string> gone;
+    for (std::size_t i = 0; i + keep < sorted.size(); ++i) gone.push_back(sorted[i].second);
+    return gone;
+}
 
 bool isNoRoom(int rc) {
     const int primary = rc & 0xff;
@@ -140,7 +188,7 @@ fs::path followLinks(fs::path p) {
 struct Settings::Impl {
     mutable std::mutex mutex;
     Database db;
-    Statement upsert, erase, selectOne;
+    Statement upsert, erase, selectOne, selectRange;
     std::string path;
     /// The file's name, which every message about this store starts with.
     std::string name;
@@ -150,6 +198,8 @@ struct Settings::Impl {
     std::map<std::string, Value> values;
     /// Writes not yet on disk, oldest value replaced by newest.
     std::map<std::string, Pending> pending;
+    /// Records not yet on disk, oldest first.
+    std::vector<PendingRecord> pendingRecords;
     /// A write failure has been reported and not yet recovered from (one warning per spell).
     bool failing = false;
     /// Lasting storage has failed since open (told once).
@@ -176,6 +226,7 @@ struct Settings::Impl {
             upsert.reset();
             erase.reset();
             selectOne.reset();
+            selectRange.reset();
             db.reset();
             if (isDamage(code)) return OpenResult::Damaged;
             if (isBusy(code)) return OpenResult::Busy;
@@ -313,6 +364,14 @@ struct Settings::Impl {
         rc = sqlite3_prepare_v2(db.get(), "SELECT kind, value FROM settings WHERE key = ?1", -1, &raw,
                                 nullptr);
         selectOne.reset(raw);
+        if (rc != SQLITE_OK) return rc;
+        raw = nullptr;
+        rc = sqlite3_prepare_v2(
+            db.get(),
+            "SELECT key, kind, value FROM settings WHERE key >= ?1 AND (?2 = '' OR key < ?2) "
+            "ORDER BY key",
+            -1, &raw, nullptr);
+        selectRange.reset(raw);
         return rc;
     }
 
@@ -462,11 +521,13 @@ struct Settings::Impl {
         return rc == SQLITE_DONE;
     }
 
-    /// A number that only goes up: the larger of what is on disk now and the new value is
-    /// written, inside the caller's transaction. The disk's value is remembered when it wins.
-    bool writeLarger(const std::string& key, const Value& v) {
+    /// A number that only goes up (or only down): the larger (smaller) of what is on disk now
+    /// and the new value is written, inside the caller's transaction. The disk's value is
+    /// remembered when it wins.
+    bool writeKept(const std::string& key, const Value& v, Keep keep) {
         if (const std::optional<Value> stored = readOne(key)) {
-            if (const std::optional<std::int64_t> n = numberOf(*stored); n && *n >= v.number) {
+            const std::optional<std::int64_t> n = numberOf(*stored);
+            if (n && (keep == Keep::Larger ? *n >= v.number : *n <= v.number)) {
                 values.insert_or_assign(key, Value{Value::Kind::Int, *n, {}});
                 return true;
             }
@@ -474,15 +535,84 @@ struct Settings::Impl {
         return writeOne(key, v);
     }
 
+    /// Every value under prefix on disk now (inside a transaction: as this writer sees it),
+    /// sorted by key; nullopt when reading failed.
+    std::optional<std::vector<std::pair<std::string, Value>>> readPrefix(const std::string& prefix) {
+        sqlite3_stmt* s = selectRange.get();
+        sqlite3_reset(s);
+        const std::string past = pastPrefix(prefix);
+        sqlite3_bind_text(s, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, past.data(), static_cast<int>(past.size()), SQLITE_TRANSIENT);
+        std::vector<std::pair<std::string, Value>> out;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            out.emplace_back(
+                std::string(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
+                valueAt(s, 1));
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) return std::nullopt;
+        return out;
+    }
+
+    /// The numbered records among the values, sorted oldest first.
+    template <class Values>
+    static std::vector<std::pair<std::int64_t, std::string>> numbered(const std::string& prefix,
+                                                                      const Values& list) {
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        for (const auto& [key, value] : list)
+            if (const std::optional<std::int64_t> n = recordNumber(prefix, key)) out.emplace_back(*n, key);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    /// Adds a record inside the caller's transaction, numbered one past the highest record on
+    /// disk, and removes the oldest past the number to keep. What the disk then holds under
+    /// the prefix is put in shown, to be remembered once the transaction has committed.
+    bool writeRecord(const PendingRecord& r,
+                     std::map<std::string, std::vector<std::pair<std::string, Value>>>& shown) {
+        const auto before = readPrefix(r.prefix);
+        if (!before) return false;
+        const auto records = numbered(r.prefix, *before);
+        const std::int64_t next = records.empty() ? 0 : records.back().first + 1;
+        if (!writeOne(recordKey(r.prefix, next), Value{Value::Kind::String, 0, r.text})) return false;
+        auto withNew = records;
+        withNew.emplace_back(next, recordKey(r.prefix, next));
+        for (const std::string& key : recordsPastKeep(withNew, r.keep))
+            if (!writeOne(key, std::nullopt)) return false;
+        const auto after = readPrefix(r.prefix);
+        if (!after) return false;
+        shown[r.prefix] = *after;
+        return true;
+    }
+
+    /// What this process remembers under prefix becomes what the disk holds.
+    void remember(const std::string& prefix, const std::vector<std::pair<std::string, Value>>& onDisk) {
+        const std::string past = pastPrefix(prefix);
+        auto first = values.lower_bound(prefix);
+        auto last = past.empty() ? values.end() : values.lower_bound(past);
+        values.erase(first, last);
+        for (const auto& [key, value] : onDisk) values.insert_or_assign(key, value);
+    }
+
+    std::size_t unsaved() const { return pending.size() + pendingRecords.size(); }
+
     /// Writes every pending change in one transaction.
     bool flushPending() {
-        if (pending.empty()) return true;
+        if (unsaved() == 0) return true;
         if (!db) return false;
+        std::map<std::string, std::vector<std::pair<std::string, Value>>> shown;
         bool ok = exec("BEGIN IMMEDIATE") == SQLITE_OK;
         if (ok) {
             for (const auto& [key, p] : pending)
-                if (!(ok = p.keepLarger && p.value ? writeLarger(key, *p.value) : writeOne(key, p.value)))
+                if (!(ok = p.keep != Keep::New && p.value ? writeKept(key, *p.value, p.keep)
+                                                          : writeOne(key, p.value)))
                     break;
+        }
+        if (ok) {
+            for (const PendingRecord& r : pendingRecords)
+                if (!(ok = writeRecord(r, shown))) break;
         }
         if (ok) ok = exec("COMMIT") == SQLITE_OK;
         if (!ok) {
@@ -490,8 +620,7 @@ struct Settings::Impl {
             if (!sqlite3_get_autocommit(db.get())) exec("ROLLBACK");
             if (!failing) {
                 failing = true;
-                warn("cannot save " + name + " to " + path + " (" + why + "); " +
-                     std::to_string(pending.size()) +
+                warn("cannot save " + name + " to " + path + " (" + why + "); " + std::to_string(unsaved()) +
                      " change(s) kept in memory and retried with the next write");
             }
             return false;
@@ -501,6 +630,8 @@ struct Settings::Impl {
             Log::write(LogPriority::Info, kTag, name + " saved again to " + path);
         }
         pending.clear();
+        pendingRecords.clear();
+        for (const auto& [prefix, onDisk] : shown) remember(prefix, onDisk);
         if (afterCommit) afterCommit(path);
         return true;
     }
@@ -508,13 +639,14 @@ struct Settings::Impl {
     /// A value the same as the one last read or written needs no write: only what this
     /// process changed goes to the disk, so it never puts back a value another copy of the
     /// game has replaced since.
-    bool write(const std::string& key, std::optional<Value> v, bool keepLarger = false) {
+    bool write(const std::string& key, std::optional<Value> v, Keep keep = Keep::New) {
         const Value* known = find(key);
         bool unchanged = v ? known && sameValue(*known, *v) : !known;
-        // A number that only goes up is not lowered here either (nor in memory, when the disk
-        // cannot be written).
-        if (keepLarger && v && known)
-            if (const std::optional<std::int64_t> n = numberOf(*known); n && *n >= v->number)
+        // A number that only goes up (or down) is not lowered (raised) here either (nor in
+        // memory, when the disk cannot be written).
+        if (keep != Keep::New && v && known)
+            if (const std::optional<std::int64_t> n = numberOf(*known);
+                n && (keep == Keep::Larger ? *n >= v->number : *n <= v->number))
                 unchanged = true;
         if (unchanged && !pending.contains(key)) return db && flushPending();
         if (v)
@@ -522,7 +654,23 @@ struct Settings::Impl {
         else
             values.erase(key);
         if (!db) return false;
-        pending.insert_or_assign(key, Pending{std::move(v), keepLarger});
+        pending.insert_or_assign(key, Pending{std::move(v), keep});
+        return flushPending();
+    }
+
+    /// Adds a record: in memory at once, one past the highest number remembered (the disk
+    /// numbers it again when it gets there).
+    bool append(const std::string& prefix, const std::string& text, std::size_t keep) {
+        const std::string past = pastPrefix(prefix);
+        auto first = values.lower_bound(prefix);
+        auto last = past.empty() ? values.end() : values.lower_bound(past);
+        auto records = numbered(prefix, std::ranges::subrange(first, last));
+        const std::int64_t next = records.empty() ? 0 : records.back().first + 1;
+        values.insert_or_assign(recordKey(prefix, next), Value{Value::Kind::String, 0, text});
+        records.emplace_back(next, recordKey(prefix, next));
+        for (const std::string& key : recordsPastKeep(records, keep)) values.erase(key);
+        if (!db) return false;
+        pendingRecords.push_back(PendingRecord{prefix, text, keep});
         return flushPending();
     }
 
@@ -530,13 +678,15 @@ struct Settings::Impl {
         if (db && !flushPending())
             Log::write(
                 LogPriority::Error, kTag,
-                std::to_string(pending.size()) + " change(s) to " + name + " could not be saved to " + path);
+                std::to_string(unsaved()) + " change(s) to " + name + " could not be saved to " + path);
         upsert.reset();
         erase.reset();
         selectOne.reset();
+        selectRange.reset();
         db.reset();
         values.clear();
         pending.clear();
+        pendingRecords.clear();
         failing = false;
         notKept = false;
     }
@@ -585,7 +735,7 @@ void Settings::reportNotKept(const std::string& why) {
 
 bool Settings::isMemoryOnly() const {
     std::lock_guard lock(impl_->mutex);
-    return !impl_->db || !impl_->pending.empty();
+    return !impl_->db || impl_->unsaved() != 0;
 }
 
 const std::vector<std::string>& Settings::warnings() const {
@@ -648,7 +798,17 @@ bool Settings::setString(const std::string& key, const std::string& value) {
 
 bool Settings::raiseInt(const std::string& key, std::int64_t value) {
     std::lock_guard lock(impl_->mutex);
-    return impl_->write(key, Value{Value::Kind::Int, value, {}}, true);
+    return impl_->write(key, Value{Value::Kind::Int, value, {}}, Keep::Larger);
+}
+
+bool Settings::lowerInt(const std::string& key, std::int64_t value) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->write(key, Value{Value::Kind::Int, value, {}}, Keep::Smaller);
+}
+
+bool Settings::appendRecord(const std::string& prefix, const std::string& value, std::size_t keep) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->append(prefix, value, keep < 1 ? 1 : keep);
 }
 
 bool Settings::remove(const std::string& key) {
