@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "render/PngSize.h"
 
 namespace engine {
@@ -13,6 +14,10 @@ struct DeferredDecodeRenderer::Slot {
     std::string path;
     Ptr<Texture> decoded;
     bool tried = false;
+    /// Let go after its scene went: decoded again only where drawn, not ahead.
+    bool released = false;
+    /// The frame it was last drawn in (0: never).
+    std::uint64_t drawnFrame = 0;
     /// The renderer's registry; it outlives the renderer while textures remain.
     std::shared_ptr<Registry> registry;
 };
@@ -35,7 +40,7 @@ Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
     const std::optional<Size> size = pngSize(path);
     if (!size) return inner_.loadTexture(path);
     if (isTooLargeToDecode(*size)) return nullptr;  // the caller names it
-    auto slot = std::make_unique<Slot>(Slot{path, {}, false, registry_});
+    auto slot = std::make_unique<Slot>(Slot{path, {}, false, false, 0, registry_});
     registry_->live.insert(slot.get());
     waiting_.push_back(slot.get());
     return make<Texture>(static_cast<int>(size->width), static_cast<int>(size->height), path, slot.release(),
@@ -62,6 +67,7 @@ void DeferredDecodeRenderer::beginFrame(Color4B clear) {
     heldQuads_.clear();
     toDecode_.clear();
     inFrame_ = true;
+    ++frame_;
     inner_.beginFrame(clear);
 }
 
@@ -83,6 +89,7 @@ void DeferredDecodeRenderer::drawDecoded(Texture* texture, BlendMode blend, cons
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
     if (!slot || !registry_->live.count(slot)) return inner_.drawQuads(texture, blend, quads, count);
     decode(*slot);
+    slot->drawnFrame = frame_;
     if (slot->decoded) inner_.drawQuads(slot->decoded.get(), blend, quads, count);
 }
 
@@ -136,13 +143,24 @@ void DeferredDecodeRenderer::idleFrame() {
     if (!decodeAhead_) return;
     while (nextWaiting_ < waiting_.size()) {
         Slot* slot = waiting_[nextWaiting_++];
-        if (!registry_->live.count(slot) || slot->tried) continue;
+        if (!registry_->live.count(slot) || slot->tried || slot->released) continue;
         decode(*slot);
         break;
     }
     if (nextWaiting_ == waiting_.size()) {
         waiting_.clear();
         nextWaiting_ = 0;
+    }
+}
+
+void DeferredDecodeRenderer::shownSceneChanged() {
+    for (Slot* slot : registry_->live) {
+        if (!slot->decoded || slot->drawnFrame == 0 || slot->drawnFrame == frame_) continue;
+        if (static_cast<long>(slot->decoded->width()) * slot->decoded->height() < TextureCache::kLargeTexels)
+            continue;
+        slot->decoded.reset();
+        slot->tried = false;
+        slot->released = true;
     }
 }
 

@@ -136,6 +136,7 @@ bool Runtime::draw(bool always) {
         renderer_->idleFrame();
         return false;
     }
+    const bool anotherScene = impl_->shownBy == renderer_ && impl_->shownScene && impl_->shownScene != scene;
     impl_->shown = queue;
     impl_->shownBy = renderer_;
     impl_->shownScene = scene;
@@ -143,6 +144,7 @@ bool Runtime::draw(bool always) {
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
     queue.flush(*renderer_);
     renderer_->endFrame();
+    if (anotherScene) renderer_->shownSceneChanged();
     ++drawnFrames_;
     lastFrameDrawn_ = true;
     return true;
