@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
 #include "render/PngSize.h"
 
 namespace engine {
@@ -156,8 +155,7 @@ void DeferredDecodeRenderer::idleFrame() {
 void DeferredDecodeRenderer::shownSceneChanged() {
     for (Slot* slot : registry_->live) {
         if (!slot->decoded || slot->drawnFrame == 0 || slot->drawnFrame == frame_) continue;
-        if (static_cast<long>(slot->decoded->width()) * slot->decoded->height() < TextureCache::kLargeTexels)
-            continue;
+        if (static_cast<long>(slot->decoded->width()) * slot->decoded->height() <= kSheetTexels) continue;
         slot->decoded.reset();
         slot->tried = false;
         slot->released = true;
