@@ -1,6 +1,7 @@
 // What the game loads before it shows anything: SDL_mixer and its codec libraries are not
 // among the libraries mapped before main; a window loads them after start-up, for its sound,
-// and a headless run never does.
+// and a headless run never does. The HTTP and TLS libraries wait for a services server: a game
+// without one never loads them.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(StartupTest, TheSoundLibrariesAreLoadedOnlyAfterMainAndOnlyForAWindow) {
     ASSERT_NE(headless.main(), std::string::npos) << "no loader account (LD_DEBUG): " << headless.log;
     EXPECT_EQ(headless.named("libSDL2_mixer"), std::string::npos);
     EXPECT_EQ(headless.named("libfluidsynth"), std::string::npos);
+    for (const char* http : {"libcpp-httplib", "libssl", "libcrypto", "libredhood-http"})
+        EXPECT_EQ(headless.named(http), std::string::npos) << http;
     EXPECT_NE(headless.named("libSDL2_ttf"), std::string::npos);  // linked libraries are named
 
     const char* display = std::getenv("DISPLAY");
