@@ -4,6 +4,7 @@
 // Made by HttpModule, which loads the HTTP library (and the TLS libraries it brings) only when
 // a game first talks to a server: a game without one never maps them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,6 @@ public:
 };
 
 /// The HTTP module's one entry: a client for http://HOST:PORT (connection timeout 3 s, read and
-/// write timeouts 15 s), owned by the caller.
-extern "C" HttpClient* redhoodHttpClient(const char* url);
-using HttpClientFactory = HttpClient* (*)(const char* url);
+/// write timeouts 15 s), made into `made`.
+extern "C" void redhoodHttpClient(const char* url, std::unique_ptr<HttpClient>* made);
+using HttpClientFactory = void (*)(const char* url, std::unique_ptr<HttpClient>* made);

@@ -78,6 +78,7 @@ std::unique_ptr<HttpClient> HttpModule::client(const std::string& url, std::stri
     problem = state.problem;
     const HttpClientFactory make = state.make;
     lock.unlock();
-    if (!make) return nullptr;
-    return std::unique_ptr<HttpClient>(make(url.c_str()));
+    std::unique_ptr<HttpClient> made;
+    if (make) make(url.c_str(), &made);
+    return made;
 }

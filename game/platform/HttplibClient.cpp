@@ -33,6 +33,6 @@ private:
 
 }  // namespace
 
-extern "C" HttpClient* redhoodHttpClient(const char* url) {
-    return new HttplibClient(url ? url : "");
+extern "C" void redhoodHttpClient(const char* url, std::unique_ptr<HttpClient>* made) {
+    if (made) *made = std::make_unique<HttplibClient>(url ? url : "");
 }
