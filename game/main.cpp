@@ -19,23 +19,20 @@
 #include <engine/Runtime.h>
 #include <engine/sdl/DesktopHost.h>
 
+#include "app/GameApplication.h"
 #include "app/GameData.h"
-#include "app/NativeEntry.h"
 #include "automation/Autoplay.h"
 #include "automation/CommandLine.h"
-#include "automation/GameAssembly.h"
-#include "automation/HudProbe.h"
+#include "automation/GameSession.h"
 #include "automation/InputRecorder.h"
+#include "automation/ReplayWorker.h"
 #include "automation/RunReporter.h"
 #include "automation/ScriptFile.h"
 #include "automation/ScriptParser.h"
 #include "automation/ScriptRunner.h"
 #include "automation/ScriptStream.h"
 #include "automation/StateDump.h"
-#include "hud/FocusPause.h"
-#include "hud/HUD.h"
 #include "platform/ConnectedGameServices.h"
-#include "platform/HostActivity.h"
 #include "platform/NativeCallbacks.h"
 #include "platform/Platform.h"
 
@@ -116,6 +113,18 @@ int main(int argc, char** argv) {
                   << CommandLine::printable(options.assets) << "\"" << std::endl;
         return 2;
     }
+    if (options.replayWorker) {
+        // Never in the player's own folder: the runs' data folders go where --data-dir says,
+        // else in a new folder of their own.
+        const bool dataDirGiven = options.dataDir != CommandLine::defaultDataDir();
+        try {
+            ReplayWorker worker(options.assets, dataDirGiven ? options.dataDir : "");
+            return worker.serve(0, 1);
+        } catch (const std::exception& e) {
+            std::cerr << "redhood: --replay-worker: " << e.what() << std::endl;
+            return 1;
+        }
+    }
 
     // A script file is checked whole before anything runs; standard input is read as it comes.
     std::unique_ptr<ScriptSource> source;
@@ -141,19 +150,17 @@ int main(int argc, char** argv) {
     engine::Files::instance().setAssetRoot(options.assets);
     engine::Files::instance().setWritablePath(options.dataDir);
 
-    engine::sdl::DesktopHost host;
-    StateDump dump;
-    installGameParts();
-    GameApplication& app = nativeEntry(nullptr);
-    std::unique_ptr<ScriptRunner> runner;
-    std::optional<std::uint64_t> seed = options.seed;
     std::unique_ptr<InputRecorder> recorder;
     // With a services server, the session is recorded for the run reports too.
     std::unique_ptr<RunReporter> reporter;
-    const auto noteCommand = [&recorder, &reporter](const std::string& line) {
+    GameSession session([&recorder, &reporter](const std::string& line) {
         if (recorder) recorder->noteCommand(line);
         if (reporter) reporter->recorder().noteCommand(line);
-    };
+    });
+    engine::sdl::DesktopHost& host = session.host();
+    StateDump& dump = session.dump();
+    std::unique_ptr<ScriptRunner> runner;
+    std::optional<std::uint64_t> seed = options.seed;
 #ifdef __EMSCRIPTEN__
     // In a page the commands come from its JavaScript, one line at a time.
     if (!source) {
@@ -167,32 +174,11 @@ int main(int argc, char** argv) {
     const auto startLevel = [&recorder, &reporter](int level, int mode) {
         if (recorder) recorder->noteStart(level, mode);
         if (reporter) reporter->recorder().noteStart(level, mode);
-        GameData::Level = level;
-        GameData::Mode = mode;
-        HUD::goToNextStage();
+        GameSession::startLevel(level, mode);
     };
     if (source) {
-        ScriptRunner::Hooks hooks;
-        hooks.dump = [&dump, &noteCommand] {
-            noteCommand("dump");
-            return dump.capture();
-        };
-        hooks.screenshot = [&host](const std::string& file) { return host.screenshot(file); };
-        hooks.enterBackground = [&app, &noteCommand] {
-            noteCommand("background");
-            app.applicationDidEnterBackground();
-        };
-        hooks.enterForeground = [&app, &noteCommand] {
-            noteCommand("foreground");
-            app.applicationWillEnterForeground();
-        };
-        hooks.targetCentre = HudProbe::targetCentre;
-        hooks.startLevel = startLevel;
-        hooks.hostKey = [&host](engine::Key key) {
-            if (key == engine::Key::F11) host.toggleFullscreen();
-        };
-        runner = std::make_unique<ScriptRunner>(*source, sourceName, std::move(hooks), std::cout, std::cerr,
-                                                !options.headless);
+        runner = std::make_unique<ScriptRunner>(*source, sourceName, session.scriptHooks(startLevel),
+                                                std::cout, std::cerr, !options.headless);
         if (auto leading = runner->takeLeadingSeed()) seed = leading;
     }
     const std::uint64_t seedInForce = seed ? *seed : freshSeed();
@@ -226,8 +212,6 @@ int main(int argc, char** argv) {
         });
     }
 
-    app.initContextAttributes();
-    GameApplication::ensureView();
     engine::sdl::DesktopOptions desktop;
     desktop.headless = options.headless;
     desktop.windowWidth = options.windowWidth;
@@ -237,25 +221,12 @@ int main(int argc, char** argv) {
     desktop.audio = !options.headless;
     // A script stands for the player: its background and foreground commands are the focus.
     desktop.ignoreFocus = static_cast<bool>(runner);
-    if (!host.init(desktop)) {
+    if (!session.openHost(desktop)) {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
         return 1;
     }
-    host.onEnterBackground = [&app, &noteCommand] {
-        noteCommand("background");
-        app.applicationDidEnterBackground();
-    };
-    host.onEnterForeground = [&app, &noteCommand] {
-        noteCommand("foreground");
-        app.applicationWillEnterForeground();
-    };
-    FocusPause focus;
-    host.onFocusLost = [&focus] { focus.lost(); };
-    host.onFocusGained = [&focus] { focus.gained(); };
-    HostActivity::instance().defineDesktopMethods();
-    HostActivity::instance().exitHandler = [&host] { host.quit(); };
-    if (!app.applicationDidFinishLaunching()) return 1;
+    if (!session.app().applicationDidFinishLaunching()) return 1;
     if (reporter) {
         // The settings store is open now: the outbox left by an earlier session goes out first.
         reporter->begin(GameData::Heart, Platform::settings().videoAds);

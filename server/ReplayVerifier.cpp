@@ -12,6 +12,7 @@
 #include <engine/Settings.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +53,7 @@ Child runBounded(const std::vector<std::string>& argv, const std::vector<std::st
     args.push_back(nullptr);
     for (const std::string& e : env) envs.push_back(const_cast<char*>(e.c_str()));
     envs.push_back(nullptr);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time).count() + 1;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.processorTime).count() + 1;
 
     const pid_t pid = fork();
     if (pid < 0) {
@@ -128,7 +129,97 @@ struct ScratchDir {
 }  // namespace
 
 ReplayVerifier::ReplayVerifier(std::string game, std::string version, std::string scratch, Limits limits)
-    : game_(std::move(game)), version_(std::move(version)), scratch_(std::move(scratch)), limits_(limits) {}
+    : game_(std::move(game)), version_(std::move(version)), scratch_(std::move(scratch)), limits_(limits) {
+    // A replay's data folder is written and thrown away: memory is the place for it.
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    workerRoot_ =
+        std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0 ? shm.string() : scratch_;
+}
+
+std::vector<std::string> ReplayVerifier::environment(const std::string& home, bool videoAds) const {
+    std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home, "SDL_AUDIODRIVER=dummy",
+                                    "SDL_VIDEODRIVER=dummy"};
+    if (!videoAds) env.push_back("REDHOOD_VIDEO_ADS=off");
+    // A sanitized build's settings (where reports go, what ends a process) hold for its replays.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
+std::string ReplayVerifier::scriptFor(const RunRequest& run) {
+    std::string script;
+    // The call-backs of a replay come from the run's host lines alone, never also from the
+    // game's local stand-ins: right after the seed, the script says so.
+    std::istringstream lines(run.inputs);
+    bool replaying = false;
+    for (std::string line; std::getline(lines, line);) {
+        script += line + '\n';
+        std::string verb;
+        std::istringstream(line) >> verb;
+        if (!replaying && verb == "seed") {
+            script += "replay\n";
+            replaying = true;
+        }
+    }
+    // Whatever the inputs end with, the state where they end is what is compared.
+    return script + "dump\n";
+}
+
+std::unique_ptr<WorkerProcess> ReplayVerifier::makeWorker() const {
+    WorkerProcess::Setup setup;
+    setup.game = game_;
+    setup.folder =
+        (std::filesystem::path(workerRoot_) / ("redhood-replay-" + Secrets::randomHex(8))).string();
+    // The video setting goes with each run.
+    setup.environment = environment(setup.folder, true);
+    setup.memoryBytes = limits_.memoryBytes;
+    setup.runsPerProcess = std::max<std::uint64_t>(1, limits_.runsPerWorker);
+    return std::make_unique<WorkerProcess>(std::move(setup));
+}
+
+std::string ReplayVerifier::refusal(const WorkerProcess::Reply& reply) const {
+    using Kind = WorkerProcess::Reply::Kind;
+    const auto seconds = [](std::chrono::milliseconds t) {
+        if (t.count() % 1000 == 0) return std::to_string(t.count() / 1000);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(t.count()) / 1000);
+        return std::string(text);
+    };
+    switch (reply.kind) {
+        case Kind::TimedOut:
+            return "replay took longer than " + seconds(limits_.time) + " s";
+        case Kind::OverBudget:
+            return "replay used more than " + seconds(limits_.processorTime) + " s of processor time";
+        case Kind::TooMuchOutput:
+            return "replay wrote too much";
+        case Kind::Garbage:
+            return "replay answered with something that is not a replay's result";
+        case Kind::Signalled:
+            return "replay crashed (signal " + std::to_string(reply.status) + ")";
+        case Kind::Exited:
+            if (reply.status == 3) return "replay ran out of memory";
+            return "replay failed (exit status " + std::to_string(reply.status) + ")";
+        case Kind::Answered:
+            if (reply.status == 2) return "inputs are not a script the game accepts";
+            if (reply.status != 0) return "replay failed (exit status " + std::to_string(reply.status) + ")";
+            return "";
+    }
+    return "";
+}
+
+Verdict ReplayVerifier::verify(const RunRequest& run, WorkerProcess& worker) const {
+    Verdict refused;
+    if (run.version != version_) {
+        refused.reason = "game version differs";
+        return refused;
+    }
+    const WorkerProcess::Reply reply =
+        worker.replay(scriptFor(run), run.hearts, run.videoAds, limits_.time, limits_.processorTime);
+    refused.reason = refusal(reply);
+    if (!refused.reason.empty()) return refused;
+    return judge(run, reply.dumps);
+}
 
 Verdict ReplayVerifier::verify(const RunRequest& run) const {
     Verdict refused;
@@ -142,21 +233,7 @@ Verdict ReplayVerifier::verify(const RunRequest& run) const {
     std::filesystem::create_directories(data);
     {
         std::ofstream out(script, std::ios::binary);
-        // The call-backs of a replay come from the run's host lines alone, never also from the
-        // game's local stand-ins: right after the seed, the script says so.
-        std::istringstream lines(run.inputs);
-        bool replaying = false;
-        for (std::string line; std::getline(lines, line);) {
-            out << line << '\n';
-            std::string verb;
-            std::istringstream(line) >> verb;
-            if (!replaying && verb == "seed") {
-                out << "replay\n";
-                replaying = true;
-            }
-        }
-        // Whatever the inputs end with, the state where they end is what is compared.
-        out << "dump\n";
+        out << scriptFor(run);
         if (!out) throw std::runtime_error("cannot write " + script);
     }
     // The replay starts with the hearts the player held (the game reads them at start-up).
@@ -165,34 +242,22 @@ Verdict ReplayVerifier::verify(const RunRequest& run) const {
         settings.open((std::filesystem::path(data) / "settings.db").string());
         settings.setInt("HEART", run.hearts);
     }
-    std::vector<std::string> env = {"HOME=" + dir.path.string(), "XDG_DATA_HOME=" + dir.path.string(),
-                                    "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
-    if (!run.videoAds) env.push_back("REDHOOD_VIDEO_ADS=off");
-    // A sanitized build's settings (where reports go, what ends a process) hold for its replays.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    const Child child = runBounded({game_, "--headless", "--script", script, "--data-dir", data}, env,
-                                   dir.path.string(), limits_);
-    if (child.timedOut) {
-        refused.reason = "replay took longer than " + std::to_string(limits_.time.count() / 1000) + " s";
-        return refused;
-    }
-    if (child.tooMuchOutput) {
-        refused.reason = "replay wrote too much";
-        return refused;
-    }
-    if (WIFSIGNALED(child.status)) {
-        refused.reason = "replay stopped by signal " + std::to_string(WTERMSIG(child.status));
-        return refused;
-    }
-    if (WEXITSTATUS(child.status) == 2) {
-        refused.reason = "inputs are not a script the game accepts";
-        return refused;
-    }
-    if (WEXITSTATUS(child.status) != 0) {
-        refused.reason = "replay failed (exit status " + std::to_string(WEXITSTATUS(child.status)) + ")";
-        return refused;
-    }
+    const Child child = runBounded({game_, "--headless", "--script", script, "--data-dir", data},
+                                   environment(dir.path.string(), run.videoAds), dir.path.string(), limits_);
+    WorkerProcess::Reply reply;
+    if (child.timedOut)
+        reply.kind = WorkerProcess::Reply::Kind::TimedOut;
+    else if (child.tooMuchOutput)
+        reply.kind = WorkerProcess::Reply::Kind::TooMuchOutput;
+    else if (WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGXCPU)
+        reply.kind = WorkerProcess::Reply::Kind::OverBudget;
+    else if (WIFSIGNALED(child.status))
+        reply = {WorkerProcess::Reply::Kind::Signalled, WTERMSIG(child.status), {}, 0};
+    else
+        // The process's exit status is what a worker answers.
+        reply.status = WEXITSTATUS(child.status);
+    refused.reason = refusal(reply);
+    if (!refused.reason.empty()) return refused;
     return judge(run, child.output);
 }
 

@@ -36,10 +36,12 @@ std::string ServerOptions::usage() {
            "                         in --data-dir)\n"
            "  --data-dir DIR         the server's folder (default $XDG_DATA_HOME/redhood-services,\n"
            "                         else ~/.local/share/redhood-services)\n"
-           "  --workers N            replays run at once (default: the number of cores)\n"
+           "  --workers N            replay worker processes, each replaying one run at a time\n"
+           "                         (default: the number of cores)\n"
            "  --game PATH            the redhood binary that replays runs (default: the one built\n"
            "                         beside the server)\n"
-           "  --replay-timeout S     longest a replay may take, in seconds (default 20)\n"
+           "  --replay-timeout S     longest a replay may take, in seconds, and the processor\n"
+           "                         time it may use (default 20)\n"
            "  --replay-memory MIB    address space of a replay, 0 for no limit (default " +
            std::to_string(REDHOOD_REPLAY_MEMORY_MIB) +
            ")\n"

@@ -40,6 +40,8 @@ std::size_t VerifierPool::done() const {
 }
 
 void VerifierPool::work() {
+    // Each thread keeps a worker process of its own (ended with the thread).
+    const std::unique_ptr<WorkerProcess> worker = verifier_.makeWorker();
     for (;;) {
         std::string id;
         {
@@ -57,7 +59,7 @@ void VerifierPool::work() {
             if (!request) {
                 storage_.refuseRun(id, error);
             } else {
-                const Verdict verdict = verifier_.verify(*request);
+                const Verdict verdict = verifier_.verify(*request, *worker);
                 if (verdict.accepted)
                     storage_.verifyRun(id, verdict.outcome);
                 else

@@ -1,7 +1,8 @@
 #pragma once
-// Replays queued runs on a few threads, each waiting on its own game process, and records the
-// verdicts. The queue lives in the database: a run is stored before it is acknowledged, and a
-// restarted server picks up every run still queued.
+// Replays queued runs on a few threads, each with a long-lived worker process of its own (see
+// WorkerProcess), and records the verdicts; a pool that ends ends its workers. The queue lives in the
+// database: a run is stored before it is acknowledged, and a restarted server picks up every run still
+// queued.
 
 #include <condition_variable>
 #include <cstddef>

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     }
     ReplayVerifier::Limits limits;
     limits.time = std::chrono::milliseconds(static_cast<long long>(options.replayTimeoutSeconds * 1000));
+    // A replay waits on nothing: its processor time is bounded as its time is.
+    limits.processorTime = limits.time;
     limits.memoryBytes = options.replayMemoryMiB << 20;
     const ReplayVerifier verifier(options.game, REDHOOD_VERSION, scratch, limits);
     VerifierPool pool(*storage, verifier, options.workers);

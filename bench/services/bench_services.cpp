@@ -3,8 +3,9 @@
 // PostgreSQL, and two server processes on one PostgreSQL. Each client waits for its run's
 // verdict (POST /v1/runs?wait=30) before the next, so the queue stays bounded. Prints
 // submissions (sent to verdict) and board queries (p50/p99), and runs verified per second
-// (from the first submission until every run submitted is decided). Then: replays per second on one worker
-// (one core), and board queries on a board of 1,000,000 players seeded through the storage interface.
+// (from the first submission until every run submitted is decided). First: replays per second on one
+// core (one worker process, and one process per replay), and with a worker on every core; last:
+// board queries on a board of 1,000,000 players seeded through the storage interface.
 //
 //   bench_services [SECONDS [CLIENTS]]      (default 30 s, 32 clients)
 
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -160,6 +163,67 @@ void scenario(const std::string& name, const fs::path& dir, const std::string& d
     firstRefusal().clear();
 }
 
+/// The load average now, as bench/run prints it.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+/// Whole hard-mode games verified per second on one core: one worker process replaying run
+/// after run (the server's way), one process per replay (the way it was), and a worker on
+/// every core at once.
+void replaysPerCore(const fs::path& dir, const std::vector<json>& recorded) {
+    const ReplayVerifier verifier(REDHOOD_BINARY, REDHOOD_VERSION, dir.string(), {});
+    std::vector<RunRequest> runs;
+    for (const json& body : recorded) {
+        std::string error;
+        if (auto run = RunRequest::parse(body.dump(), error)) runs.push_back(std::move(*run));
+    }
+    if (runs.empty()) return;
+    std::printf("  replays (load average %s):\n", loadAverage().c_str());
+    const auto measure = [&](const char* what, int n, const std::function<bool(const RunRequest&)>& verify) {
+        int accepted = 0;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i)
+            accepted += verify(runs[static_cast<std::size_t>(i) % runs.size()]) ? 1 : 0;
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf(
+            "  %s: %d whole hard-mode games verified (%d accepted) in %.2f s: %.1f games/s per core (aim: "
+            "20)\n",
+            what, n, accepted, took, n / took);
+    };
+    {
+        const std::unique_ptr<WorkerProcess> worker = verifier.makeWorker();
+        measure("one replay worker process", 400,
+                [&](const RunRequest& run) { return verifier.verify(run, *worker).accepted; });
+    }
+    measure("one process per replay", 40,
+            [&](const RunRequest& run) { return verifier.verify(run).accepted; });
+
+    // A worker on every core, each replaying its share.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int each = 100;
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    const auto t0 = Clock::now();
+    for (unsigned c = 0; c < cores; ++c)
+        threads.emplace_back([&, c] {
+            const std::unique_ptr<WorkerProcess> worker = verifier.makeWorker();
+            for (int i = 0; i < each; ++i)
+                accepted +=
+                    verifier.verify(runs[(c + static_cast<unsigned>(i)) % runs.size()], *worker).accepted;
+        });
+    for (std::thread& t : threads) t.join();
+    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int n = static_cast<int>(cores) * each;
+    std::printf(
+        "  %u replay workers, one a core: %d whole hard-mode games verified (%d accepted) in %.2f s: "
+        "%.1f games/s, %.1f per core (load average %s)\n",
+        cores, n, accepted.load(), took, n / took, n / took / cores, loadAverage().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,21 +243,7 @@ int main(int argc, char** argv) {
         recorded.push_back(r.body);
     }
 
-    if (!onlyMillion) {
-        // One replay worker: hard-mode games verified per second on one core.
-        const ReplayVerifier verifier(REDHOOD_BINARY, REDHOOD_VERSION, dir.string(), {});
-        std::string error;
-        const auto request = RunRequest::parse(recorded[0].dump(), error);
-        const int n = 40;
-        const auto t0 = Clock::now();
-        int accepted = 0;
-        for (int i = 0; i < n; ++i) accepted += verifier.verify(*request).accepted ? 1 : 0;
-        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf(
-            "  one replay worker: %d whole hard-mode games verified (%d accepted) in %.2f s: %.1f games/s "
-            "per core\n",
-            n, accepted, took, n / took);
-    }
+    if (!onlyMillion) replaysPerCore(dir, recorded);
 
     if (!onlyMillion) scenario("SQLite", dir, "", 1, recorded, seconds, clients);
     PostgresCluster cluster;

@@ -51,7 +51,7 @@ const char* CommandLine::usage() {
     return "usage: redhood [--headless] [--script FILE|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "               [--mode easy|medium|hard] [--level N] [--autoplay] [--record FILE]\n"
            "               [--window WxH] [--fullscreen] [--verbose] [--renderer auto|software|gl]\n"
-           "               [--services URL]\n";
+           "               [--services URL] [--replay-worker]\n";
 }
 
 std::string CommandLine::help() {
@@ -71,6 +71,9 @@ std::string CommandLine::help() {
            "  --verbose          print debug log lines too (also REDHOOD_LOG=debug)\n"
            "  --renderer R       auto (the default), software or gl (also REDHOOD_RENDERER)\n"
            "  --services URL     report runs to a redhood-services server (also REDHOOD_SERVICES_URL)\n"
+           "  --replay-worker    play runs sent on standard input one after another, each as\n"
+           "                     --headless --script would in a new data folder (made in\n"
+           "                     --data-dir, else in /dev/shm); answers with their dumps\n"
            "  --help             this text\n"
            "\n"
            "script commands (one a line, # comments; design units 750x1134, y up):\n"
@@ -107,6 +110,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args,
         {"--fullscreen", [&] { o.fullscreen = true; }},
         {"--verbose", [&] { o.verbose = true; }},
         {"--help", [&] { o.help = true; }},
+        {"--replay-worker", [&] { o.replayWorker = true; }},
     };
     const std::map<std::string, Valued> valued = {
         {"--script",

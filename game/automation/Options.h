@@ -28,6 +28,8 @@ struct Options {
     /// "auto", "software" or "gl"; "" lets REDHOOD_RENDERER or the host choose.
     std::string renderer;
     bool help = false;
+    /// Plays runs sent on standard input one after another (see automation/ReplayWorker.h).
+    bool replayWorker = false;
     /// A redhood-services server to report runs to (--services or REDHOOD_SERVICES_URL).
     std::optional<std::string> services;
 };

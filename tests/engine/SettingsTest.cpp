@@ -40,6 +40,52 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+/// Another process holding the store's write lock (BEGIN IMMEDIATE) until release().
+class StoreHeldElsewhere {
+public:
+    explicit StoreHeldElsewhere(const std::string& db) {
+        if (::pipe(locked_) != 0 || ::pipe(release_) != 0) return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(db.c_str(), &raw);
+            const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            writeAll(locked_[1], rc == SQLITE_OK ? "y" : "n");
+            char c;
+            [[maybe_unused]] const ssize_t n = ::read(release_[0], &c, 1);
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            ::_exit(0);
+        }
+        char answer = 0;
+        holding_ = pid_ > 0 && ::read(locked_[0], &answer, 1) == 1 && answer == 'y';
+    }
+    ~StoreHeldElsewhere() {
+        release();
+        for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    StoreHeldElsewhere(const StoreHeldElsewhere&) = delete;
+    StoreHeldElsewhere& operator=(const StoreHeldElsewhere&) = delete;
+
+    bool holding() const { return holding_; }
+    /// Lets the other process roll back and end; waits for it.
+    void release() {
+        if (pid_ <= 0) return;
+        writeAll(release_[1], "x");
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    int locked_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
 /// Runs body in a child process and returns what it reports ("" when all went well). The
 /// child never returns into the test runner.
 std::string inChild(const std::function<std::string()>& body) {
@@ -402,26 +448,8 @@ TEST_F(SettingsTest, AWriteBlockedByAnotherProcessIsKeptAndSavedLater) {
     ASSERT_TRUE(s.open(db_));
     s.setBusyTimeout(20);
 
-    int locked[2], release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(db_.c_str(), &raw);
-        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        writeAll(locked[1], rc == SQLITE_OK ? "y" : "n");
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(release[0], &c, 1);
-        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        ::_exit(0);
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(locked[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    StoreHeldElsewhere holder(db_);
+    ASSERT_TRUE(holder.holding());
 
     EXPECT_FALSE(s.setInt("HEART", 3));
     EXPECT_EQ(s.getInt("HEART"), 3);
@@ -430,10 +458,7 @@ TEST_F(SettingsTest, AWriteBlockedByAnotherProcessIsKeptAndSavedLater) {
     EXPECT_FALSE(s.flush());
     ASSERT_EQ(s.warnings().size(), 1u);
 
-    writeAll(release[1], "x");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+    holder.release();
 
     EXPECT_TRUE(s.setInt("HIGHSCORE", 10));
     EXPECT_FALSE(s.isMemoryOnly());
@@ -511,34 +536,13 @@ TEST_F(SettingsTest, ARecordThatWaitsIsNumberedWhenItReachesTheDisk) {
     Settings s;
     ASSERT_TRUE(s.open(db_));
     s.setBusyTimeout(20);
-    int locked[2], release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(db_.c_str(), &raw);
-        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        writeAll(locked[1], rc == SQLITE_OK ? "y" : "n");
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(release[0], &c, 1);
-        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        ::_exit(0);
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(locked[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    StoreHeldElsewhere holder(db_);
+    ASSERT_TRUE(holder.holding());
     EXPECT_FALSE(s.appendRecord("r.", "waited", 10));
     EXPECT_EQ(s.keysWithPrefix("r."), std::vector<std::string>{recordKey(0)});
     EXPECT_TRUE(s.isMemoryOnly());
 
-    writeAll(release[1], "x");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+    holder.release();
 
     Settings other;
     ASSERT_TRUE(other.open(db_));

@@ -81,6 +81,7 @@ public:
 
     bool ready() const { return ready_; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     /// Sends sig and waits for the process to end.
     void stop(int sig) {
