@@ -2,24 +2,22 @@
 
 #include <algorithm>
 
+RateLimiter::RateLimiter(Storage& storage, std::string prefix, double perMinute, double burst)
+    : storage_(storage),
+      prefix_(std::move(prefix)),
+      perSecond_(std::max(perMinute, 1e-3) / 60.0),
+      burst_(std::max(burst, 1.0)) {}
+
 bool RateLimiter::allow(const std::string& key, Clock::time_point now, double& retryAfterSeconds) {
-    std::lock_guard lock(mutex_);
-    // Buckets that have filled up again since their last use are dropped now and then.
-    if (buckets_.size() > 100000 && perSecond_ > 0) {
-        const auto full = std::chrono::duration<double>(burst_ / perSecond_);
-        std::erase_if(buckets_, [&](const auto& kv) { return now - kv.second.at > full; });
+    const std::int64_t micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    // Once a minute a server clears away the buckets that have filled up again since their
+    // last use: a bucket that is not there is a full one.
+    constexpr std::int64_t kMinute = 60'000'000;
+    std::int64_t swept = swept_.load();
+    if (micros - swept > kMinute && swept_.compare_exchange_strong(swept, micros)) {
+        const auto fill = static_cast<std::int64_t>(burst_ / perSecond_ * 1e6) + kMinute;
+        storage_.forgetTokens(prefix_, micros - fill);
     }
-    auto [it, fresh] = buckets_.try_emplace(key, Bucket{burst_, now});
-    Bucket& b = it->second;
-    if (!fresh) {
-        const double elapsed = std::chrono::duration<double>(now - b.at).count();
-        b.tokens = std::min(burst_, b.tokens + std::max(0.0, elapsed) * perSecond_);
-        b.at = now;
-    }
-    if (b.tokens >= 1.0) {
-        b.tokens -= 1.0;
-        return true;
-    }
-    retryAfterSeconds = perSecond_ > 0 ? (1.0 - b.tokens) / perSecond_ : 60.0;
-    return false;
+    return storage_.takeToken(prefix_ + key, perSecond_, burst_, micros, retryAfterSeconds);
 }

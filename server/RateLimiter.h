@@ -1,27 +1,29 @@
 #pragma once
-// How many runs one player may send: a bucket of burst runs, refilled at perMinute a minute.
-// Each server process counts on its own.
+// How many requests one key (a player, an address) may make: a bucket of burst requests,
+// refilled at perMinute a minute. The buckets are kept in the database, so a player talking to
+// several servers over one database has one allowance, not one a server.
 
+#include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
+#include <cstdint>
 #include <string>
+
+#include "Storage.h"
 
 class RateLimiter {
 public:
-    using Clock = std::chrono::steady_clock;
-    RateLimiter(double perMinute, double burst) : perSecond_(perMinute / 60.0), burst_(burst) {}
+    using Clock = std::chrono::system_clock;
+    /// prefix keeps this limiter's buckets apart from other limiters' in the database.
+    RateLimiter(Storage& storage, std::string prefix, double perMinute, double burst);
 
-    /// True when key may go on now; otherwise retryAfter says when it may.
+    /// True when key may go on now; otherwise retryAfter says in how many seconds it may.
     bool allow(const std::string& key, Clock::time_point now, double& retryAfterSeconds);
 
 private:
-    struct Bucket {
-        double tokens;
-        Clock::time_point at;
-    };
+    Storage& storage_;
+    std::string prefix_;
     double perSecond_;
     double burst_;
-    std::mutex mutex_;
-    std::map<std::string, Bucket> buckets_;
+    /// When this server last cleared away buckets that had filled up again (microseconds).
+    std::atomic<std::int64_t> swept_{0};
 };

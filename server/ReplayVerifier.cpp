@@ -55,14 +55,17 @@ Child runBounded(const std::vector<std::string>& argv, const std::vector<std::st
     envs.push_back(nullptr);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.processorTime).count() + 1;
 
-    const pid_t pid = fork();
+    // vfork: the child borrows the server's memory until it execs. A fork copied the page
+    // tables of the whole server and left its request threads faulting on copied pages, a
+    // stall of many milliseconds on every board query near a replay's start.
+    const pid_t pid = vfork();
     if (pid < 0) {
         close(pipeFds[0]);
         close(pipeFds[1]);
-        throw std::system_error(errno, std::generic_category(), "fork");
+        throw std::system_error(errno, std::generic_category(), "vfork");
     }
     if (pid == 0) {
-        // In the child only async-signal-safe calls until exec.
+        // In the child only system calls on values made before the vfork, until exec.
         dup2(pipeFds[1], 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);

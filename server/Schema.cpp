@@ -30,6 +30,14 @@ const std::vector<std::vector<std::string>>& Schema::migrations() {
             "SELECT board, mode, (sort_key + 1099511627776) / 16, COUNT(*) FROM bests "
             "GROUP BY board, mode, (sort_key + 1099511627776) / 16",
         },
+        {
+            // Rate limits, shared by every server over the database: a bucket per key holding
+            // tokens (in millionths) as they were at time at (microseconds); granted says
+            // whether the last request took one.
+            "CREATE TABLE rate_buckets (key TEXT PRIMARY KEY, tokens BIGINT NOT NULL, at BIGINT NOT NULL, "
+            "granted INTEGER NOT NULL)",
+            "CREATE INDEX rate_buckets_by_age ON rate_buckets (at)",
+        },
     };
     return steps;
 }

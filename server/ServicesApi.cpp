@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
-#include <thread>
 
 #include "RunRequest.h"
 #include "Secrets.h"
@@ -68,8 +67,8 @@ ServicesApi::ServicesApi(Storage& storage, VerifierPool& pool, Limits limits)
     : storage_(storage),
       pool_(pool),
       limits_(limits),
-      runLimiter_(limits.runsPerMinute, limits.runBurst),
-      playerLimiter_(limits.playersPerMinute, limits.playersPerMinute / 2) {}
+      runLimiter_(storage, "runs:", limits.runsPerMinute, limits.runBurst),
+      playerLimiter_(storage, "players:", limits.playersPerMinute, limits.playersPerMinute / 2) {}
 
 void ServicesApi::install(httplib::Server& server) {
     server.set_payload_max_length(limits_.maxBody);
@@ -101,7 +100,7 @@ void ServicesApi::install(httplib::Server& server) {
 
     server.Post("/v1/players", [this](const httplib::Request& req, httplib::Response& res) {
         double retry = 0;
-        if (!playerLimiter_.allow("addr:" + req.remote_addr, RateLimiter::Clock::now(), retry)) {
+        if (!playerLimiter_.allow(req.remote_addr, RateLimiter::Clock::now(), retry)) {
             res.set_header("Retry-After", std::to_string(static_cast<long>(std::ceil(retry))));
             return fail(res, 429, "too many new players from this address; try again later");
         }
@@ -181,10 +180,13 @@ void ServicesApi::install(httplib::Server& server) {
         }
         // Stored and committed: from here the run is acknowledged and survives a restart.
         pool_.enqueue(record.id);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
-        while (std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const auto now = storage_.run(record.id);
+        if (wait > 0) {
+            // Woken by the verdict itself when this server's workers record it; a verdict from
+            // another server over the database (one that took the run in at its start) is seen
+            // within half a second.
+            const auto now = storage_.awaitDecided(
+                record.id, std::chrono::steady_clock::now() + std::chrono::seconds(wait),
+                std::chrono::milliseconds(500));
             if (now && now->status != "queued") return reply(res, 200, runJson(*now));
         }
         reply(res, 202, {{"run", record.id}, {"status", "queued"}});

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 #include "Schema.h"
 
@@ -194,6 +198,7 @@ void SqlStorage::verifyRun(const std::string& id, const RunOutcome& outcome) {
                 "INSERT INTO achievements (player, idx) VALUES ($1, $2) ON CONFLICT (player, idx) DO NOTHING",
                 {player, static_cast<std::int64_t>(index)});
     });
+    announce(id);
 }
 
 void SqlStorage::refuseRun(const std::string& id, const std::string& reason) {
@@ -202,6 +207,45 @@ void SqlStorage::refuseRun(const std::string& id, const std::string& reason) {
             "UPDATE runs SET status = 'refused', reason = $1, body = '' WHERE id = $2 AND status = 'queued'",
             {reason, id});
     });
+    announce(id);
+}
+
+void SqlStorage::announce(const std::string& id) {
+    std::lock_guard lock(waitMutex_);
+    const auto found = waiting_.find(id);
+    if (found == waiting_.end()) return;
+    found->second.decided = true;
+    decided_.notify_all();
+}
+
+std::optional<RunRecord> SqlStorage::awaitDecided(const std::string& id,
+                                                  std::chrono::steady_clock::time_point until,
+                                                  std::chrono::milliseconds recheck) {
+    // Watching before looking: a verdict recorded between the look and the wait still wakes it.
+    {
+        std::lock_guard lock(waitMutex_);
+        ++waiting_[id].waiters;
+    }
+    struct Unwatch {
+        SqlStorage& self;
+        const std::string& id;
+        ~Unwatch() {
+            std::lock_guard lock(self.waitMutex_);
+            const auto found = self.waiting_.find(id);
+            if (found != self.waiting_.end() && --found->second.waiters == 0) self.waiting_.erase(found);
+        }
+    } unwatch{*this, id};
+    for (;;) {
+        std::optional<RunRecord> now = run(id);
+        if (!now || now->status != "queued") return now;
+        std::unique_lock lock(waitMutex_);
+        const auto next = std::min(until, std::chrono::steady_clock::now() + recheck);
+        if (!decided_.wait_until(lock, next, [&] { return waiting_[id].decided; }) &&
+            std::chrono::steady_clock::now() >= until) {
+            lock.unlock();
+            return run(id);
+        }
+    }
 }
 
 std::vector<BoardEntry> SqlStorage::top(int board, int mode, std::size_t limit) {
@@ -267,15 +311,131 @@ std::vector<int> SqlStorage::achievements(const std::string& player) {
 }
 
 void SqlStorage::seed(const std::vector<SeedEntry>& entries) {
+    // A value raises a best only when it beats it, the first of equal values counting, as with
+    // runs: the best entry per board, mode and player, in the order they came.
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto place = [&](std::size_t i) {
+        const SeedEntry& e = entries[i];
+        return std::tie(e.board, e.mode, e.player);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (place(a) != place(b)) return place(a) < place(b);
+        return sortKey(entries[a].board, entries[a].value) < sortKey(entries[b].board, entries[b].value);
+    });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::size_t a, std::size_t b) { return place(a) == place(b); }),
+                order.end());
+    std::vector<std::pair<int, int>> boards;
+    for (const std::size_t i : order)
+        if (boards.empty() || boards.back() != std::pair(entries[i].board, entries[i].mode))
+            boards.emplace_back(entries[i].board, entries[i].mode);
+
     transaction([&](SqlSession& s) {
+        lockBoards(s);
         const std::int64_t at = nowMicros();
-        for (const SeedEntry& e : entries) {
-            // Seeded players have no token anyone could hold.
-            s.query(
-                "INSERT INTO players (id, token_hash, name, created) VALUES ($1, $2, $3, $4) "
-                "ON CONFLICT (id) DO NOTHING",
-                {e.player, "seeded:" + e.player, e.name, at});
-            raiseBest(s, e.board, e.mode, e.player, e.value, at);
+        std::vector<SqlValue> values;
+        // Seeded players have no token anyone could hold.
+        std::unordered_set<std::string_view> seen;
+        for (const std::size_t i : order) {
+            const SeedEntry& e = entries[i];
+            if (seen.insert(e.player).second)
+                values.insert(values.end(), {e.player, "seeded:" + e.player, e.name, at});
         }
+        insertRows(s, "players",
+                   {{"id", "TEXT"}, {"token_hash", "TEXT"}, {"name", "TEXT"}, {"created", "BIGINT"}}, values,
+                   "ON CONFLICT (id) DO NOTHING");
+        values.clear();
+        for (const std::size_t i : order) {
+            const SeedEntry& e = entries[i];
+            values.insert(values.end(),
+                          {static_cast<std::int64_t>(e.board), static_cast<std::int64_t>(e.mode), e.player,
+                           e.value, sortKey(e.board, e.value), at});
+        }
+        insertRows(s, "bests",
+                   {{"board", "BIGINT"},
+                    {"mode", "BIGINT"},
+                    {"player", "TEXT"},
+                    {"value", "BIGINT"},
+                    {"sort_key", "BIGINT"},
+                    {"at", "BIGINT"}},
+                   values,
+                   "ON CONFLICT (board, mode, player) DO UPDATE SET value = excluded.value, "
+                   "sort_key = excluded.sort_key, at = excluded.at WHERE excluded.sort_key < bests.sort_key");
+        // The bands of every board the seed touched, counted again in one pass each.
+        const std::string band =
+            "(sort_key + " + std::to_string(kBandOffset) + ") / " + std::to_string(kBandWidth);
+        for (const auto& [board, mode] : boards) {
+            const std::vector<SqlValue> where = {static_cast<std::int64_t>(board),
+                                                 static_cast<std::int64_t>(mode)};
+            s.query("DELETE FROM board_bands WHERE board = $1 AND mode = $2", where);
+            s.query("INSERT INTO board_bands (board, mode, band, players) SELECT board, mode, " + band +
+                        ", COUNT(*) FROM bests WHERE board = $1 AND mode = $2 GROUP BY board, mode, " + band,
+                    where);
+        }
+    });
+}
+
+void SqlStorage::insertRows(SqlSession& s, const std::string& table,
+                            const std::vector<std::pair<std::string, std::string>>& columns,
+                            const std::vector<SqlValue>& values, const std::string& conflict) {
+    // Many rows a statement: a million rows are a few thousand statements, not millions.
+    constexpr std::size_t kRows = 500;
+    std::string names;
+    for (const auto& [name, type] : columns) names += (names.empty() ? "" : ", ") + name;
+    const std::size_t width = columns.size(), rows = values.size() / width;
+    for (std::size_t first = 0; first < rows; first += kRows) {
+        const std::size_t n = std::min(kRows, rows - first);
+        std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES ";
+        for (std::size_t r = 0, p = 1; r < n; ++r) {
+            sql += r ? ", (" : "(";
+            for (std::size_t c = 0; c < width; ++c, ++p) sql += (c ? ", $" : "$") + std::to_string(p);
+            sql += ")";
+        }
+        const auto begin = values.begin() + static_cast<std::ptrdiff_t>(first * width);
+        s.query(sql + " " + conflict,
+                std::vector<SqlValue>(begin, begin + static_cast<std::ptrdiff_t>(n * width)));
+    }
+}
+
+bool SqlStorage::takeToken(const std::string& key, double perSecond, double burst, std::int64_t now,
+                           double& retryAfterSeconds) {
+    // Tokens are counted in millionths, time in microseconds.
+    constexpr std::int64_t kOne = 1000000;
+    const std::int64_t full = std::max<std::int64_t>(kOne, std::llround(burst * kOne));
+    const std::int64_t rate = std::max<std::int64_t>(1, std::llround(perSecond * kOne));  // a second
+    // Past this long since its last use a bucket is full, whatever it held.
+    const std::int64_t fill = (full * kOne + rate - 1) / rate;
+    // The bucket refilled up to now: $2 full, $3 now, $4 rate, $5 fill.
+    const std::string elapsed = "(CAST($3 AS BIGINT) - rate_buckets.at)";
+    const std::string refilled = "rate_buckets.tokens + " + elapsed + " * CAST($4 AS BIGINT) / 1000000";
+    const std::string tokens = "(CASE WHEN " + elapsed +
+                               " >= CAST($5 AS BIGINT) THEN CAST($2 AS BIGINT) WHEN " + elapsed +
+                               " <= 0 THEN rate_buckets.tokens WHEN " + refilled +
+                               " > CAST($2 AS BIGINT) THEN CAST($2 AS BIGINT) ELSE " + refilled + " END)";
+    bool granted = false;
+    std::int64_t left = 0;
+    bookkeeping([&](SqlSession& s) {
+        // One statement: two servers taking from one bucket at once take turns on its row.
+        const auto rows = s.query(
+            "INSERT INTO rate_buckets (key, tokens, at, granted) VALUES ($1, CAST($2 AS BIGINT) - 1000000, "
+            "CAST($3 AS BIGINT), 1) ON CONFLICT (key) DO UPDATE SET tokens = CASE WHEN " +
+                tokens + " >= 1000000 THEN " + tokens + " - 1000000 ELSE " + tokens +
+                " END, granted = CASE WHEN " + tokens +
+                " >= 1000000 THEN 1 ELSE 0 END, at = CASE WHEN CAST($3 AS BIGINT) > rate_buckets.at THEN "
+                "CAST($3 AS BIGINT) ELSE rate_buckets.at END RETURNING tokens, granted",
+            {key, full, now, rate, fill});
+        if (rows.empty()) throw std::runtime_error("the rate limit's bucket was not counted");
+        left = number(rows[0][0]);
+        granted = number(rows[0][1]) == 1;
+    });
+    if (!granted) retryAfterSeconds = static_cast<double>(kOne - left) / static_cast<double>(rate);
+    return granted;
+}
+
+void SqlStorage::forgetTokens(const std::string& prefix, std::int64_t beforeMicros) {
+    bookkeeping([&](SqlSession& s) {
+        s.query("DELETE FROM rate_buckets WHERE at < $1 AND substr(key, 1, $2) = $3",
+                {beforeMicros, static_cast<std::int64_t>(prefix.size()), prefix});
     });
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -9,15 +10,17 @@ class SqliteStorage::Session : public SqlSession {
 public:
     explicit Session(sqlite3* db) : db_(db) {}
     ~Session() override {
-        for (auto& [sql, statement] : cache_) sqlite3_finalize(statement);
+        for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared.statement);
     }
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override {
-        sqlite3_stmt* st = statement(sql);
+        const Prepared& prepared = statement(sql);
+        sqlite3_stmt* st = prepared.statement;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         for (std::size_t i = 0; i < params.size(); ++i) {
-            const int at = static_cast<int>(i + 1);
+            const int at = i < prepared.slots.size() ? prepared.slots[i] : 0;
+            if (at == 0) continue;
             if (const auto* n = std::get_if<std::int64_t>(&params[i]))
                 sqlite3_bind_int64(st, at, *n);
             else {
@@ -47,22 +50,36 @@ public:
     }
 
 private:
+    /// A statement with, for each of $1, $2 ..., the slot SQLite gave it (0 when the
+    /// statement does not use it): SQLite numbers "$N" slots in the order they first appear.
+    struct Prepared {
+        sqlite3_stmt* statement = nullptr;
+        std::vector<int> slots;
+    };
     sqlite3* db_;
-    std::map<std::string, sqlite3_stmt*> cache_;
+    std::map<std::string, Prepared> cache_;
 
     [[noreturn]] void fail(const std::string& sql) {
         throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_) +
                                  " (in: " + sql.substr(0, 60) + ")");
     }
 
-    sqlite3_stmt* statement(const std::string& sql) {
+    const Prepared& statement(const std::string& sql) {
         auto found = cache_.find(sql);
         if (found != cache_.end()) return found->second;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+        Prepared p;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &p.statement, nullptr) !=
+            SQLITE_OK)
             fail(sql);
-        cache_.emplace(sql, st);
-        return st;
+        const int count = sqlite3_bind_parameter_count(p.statement);
+        for (int slot = 1; slot <= count; ++slot) {
+            const char* name = sqlite3_bind_parameter_name(p.statement, slot);
+            const int n = name && name[0] == '$' ? std::atoi(name + 1) : 0;
+            if (n <= 0) continue;
+            if (static_cast<std::size_t>(n) > p.slots.size()) p.slots.resize(static_cast<std::size_t>(n), 0);
+            p.slots[static_cast<std::size_t>(n) - 1] = slot;
+        }
+        return cache_.emplace(sql, std::move(p)).first->second;
     }
 };
 
@@ -88,6 +105,9 @@ SqliteStorage::SqliteStorage(const std::string& file) : file_(file) {
     session_->exec("PRAGMA journal_mode=WAL");
     // Every acknowledged run is on disk before the answer goes out.
     session_->exec("PRAGMA synchronous=FULL");
+    // Room for a big board's indexes (64 MiB): a seed or a busy board keeps its pages here
+    // rather than reading them back.
+    session_->exec("PRAGMA cache_size=-65536");
     migrate();
 }
 
@@ -129,6 +149,24 @@ SqliteStorage::~SqliteStorage() {
 
 void SqliteStorage::transaction(const std::function<void(SqlSession&)>& body) {
     std::lock_guard lock(mutex_);
+    write(body);
+}
+
+void SqliteStorage::bookkeeping(const std::function<void(SqlSession&)>& body) {
+    // Committed to the log without waiting for the disk; the next synced commit takes it down
+    // with its own. A crash may lose it, never corrupt it.
+    std::lock_guard lock(mutex_);
+    session_->exec("PRAGMA synchronous=NORMAL");
+    try {
+        write(body);
+    } catch (...) {
+        session_->exec("PRAGMA synchronous=FULL");
+        throw;
+    }
+    session_->exec("PRAGMA synchronous=FULL");
+}
+
+void SqliteStorage::write(const std::function<void(SqlSession&)>& body) {
     Session& session = *session_;
     session.exec("BEGIN IMMEDIATE");
     try {

@@ -22,8 +22,11 @@ protected:
     /// Reads run on their own connections: with the write-ahead log they see the last commit
     /// and never wait for a write in progress.
     void read(const std::function<void(SqlSession&)>& body) override;
+    void bookkeeping(const std::function<void(SqlSession&)>& body) override;
 
 private:
+    /// One transaction on the writing connection; the caller holds mutex_.
+    void write(const std::function<void(SqlSession&)>& body);
     class Session;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;

@@ -3,6 +3,8 @@
 // several of them over one database serve the same boards. Implementations are safe to call
 // from many threads.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,12 @@ public:
     /// transaction; a run no longer queued is left alone.
     virtual void verifyRun(const std::string& id, const RunOutcome& outcome) = 0;
     virtual void refuseRun(const std::string& id, const std::string& reason) = 0;
+    /// The run once it is decided, or as it stands at until (nullopt when there is no such
+    /// run). A verdict this process records wakes the wait at once; one another server records
+    /// is seen within recheck, so waiting costs the database a read a recheck, not a read a poll.
+    virtual std::optional<RunRecord> awaitDecided(const std::string& id,
+                                                  std::chrono::steady_clock::time_point until,
+                                                  std::chrono::milliseconds recheck) = 0;
 
     /// The best N of a board in a mode (0-2, or kModeAll).
     virtual std::vector<BoardEntry> top(int board, int mode, std::size_t limit) = 0;
@@ -39,8 +47,18 @@ public:
                                            std::size_t limit) = 0;
     virtual std::vector<int> achievements(const std::string& player) = 0;
 
-    /// Puts best values straight onto boards, many at a time (for seeding).
+    /// Puts best values straight onto boards, many at a time and in one transaction (for
+    /// seeding: a million entries take seconds). As with runs, a value only ever raises a best.
     virtual void seed(const std::vector<SeedEntry>& entries) = 0;
+
+    /// Takes one token from key's bucket (burst tokens at most, refilled at perSecond) and
+    /// says whether there was one; otherwise retryAfterSeconds says when there will be. The
+    /// buckets live in the database, so every server over it counts one player's requests
+    /// together. nowMicros is wall-clock time (microseconds since the epoch).
+    virtual bool takeToken(const std::string& key, double perSecond, double burst, std::int64_t nowMicros,
+                           double& retryAfterSeconds) = 0;
+    /// Forgets the buckets under prefix last touched before beforeMicros (full again by then).
+    virtual void forgetTokens(const std::string& prefix, std::int64_t beforeMicros) = 0;
 
     /// "sqlite:FILE" or "postgresql://..."; throws std::runtime_error with the reason.
     static std::unique_ptr<Storage> open(const std::string& url);

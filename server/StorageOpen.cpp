@@ -13,6 +13,6 @@ std::unique_ptr<Storage> Storage::open(const std::string& url) {
         return std::make_unique<SqliteStorage>(file);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
-        return std::make_unique<PostgresStorage>(url, 16);
+        return std::make_unique<PostgresStorage>(url, 16, 8);
     throw std::runtime_error("--db takes sqlite:FILE or postgresql://...");
 }

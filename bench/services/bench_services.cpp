@@ -5,9 +5,10 @@
 // submissions (sent to verdict) and board queries (p50/p99), and runs verified per second
 // (from the first submission until every run submitted is decided). First: replays per second on one
 // core (one worker process, and one process per replay), and with a worker on every core; last:
-// board queries on a board of 1,000,000 players seeded through the storage interface.
+// board queries on a board of 1,000,000 players seeded through the storage interface, on SQLite
+// and on PostgreSQL.
 //
-//   bench_services [SECONDS [CLIENTS]]      (default 30 s, 32 clients)
+//   bench_services [SECONDS [CLIENTS [million|load]]]      (default 30 s, 32 clients, both parts)
 
 #include <httplib.h>
 
@@ -27,7 +28,6 @@
 #include "Secrets.h"
 #include "ServerFixture.h"
 #include "ServiceProcesses.h"
-#include "SqliteStorage.h"
 #include "Storage.h"
 
 using namespace servertest;
@@ -155,12 +155,54 @@ void scenario(const std::string& name, const fs::path& dir, const std::string& d
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("  %s: %d clients, %d s: %s\n", name.c_str(), clients, seconds,
                 line("submissions answered with their verdict", load.submissions).c_str());
-    std::printf("  %s: %s\n", name.c_str(), line("board queries", load.queries).c_str());
+    std::printf("  %s: %s (aim: p99 < 10 ms)\n", name.c_str(), line("board queries", load.queries).c_str());
     std::printf("  %s: %zu runs verified in %.1f s (%zu still queued): %.1f runs verified/s\n", name.c_str(),
                 verified, took, undecided, static_cast<double>(verified) / took);
     if (!firstRefusal().empty())
         std::printf("  %s: a run was refused: %s\n", name.c_str(), firstRefusal().c_str());
     firstRefusal().clear();
+}
+
+/// A board of 1,000,000 players seeded through the storage interface, then queried through a
+/// server on it: the top 10, and the 10 around a random player.
+void millionBoard(const std::string& name, const std::string& db, const fs::path& dir) {
+    {
+        const auto storage = Storage::open(db);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> score(0, 20000);
+        const auto t0 = Clock::now();
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            std::vector<SeedEntry> entries;
+            for (int i = 0; i < 250000; ++i)
+                entries.push_back(
+                    {"p" + std::to_string(chunk * 250000 + i), "Player", kModeAll, 0, score(random)});
+            storage->seed(entries);
+        }
+        std::printf("  %s: 1,000,000 players seeded in %.1f s\n", name.c_str(),
+                    std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    ServicesProcess server(dir / ("million-" + name), db, freePort());
+    if (!server.ready()) {
+        std::printf("  %s: the server did not start on the big board\n", name.c_str());
+        return;
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    std::vector<double> top, around;
+    std::mt19937 random(3);
+    for (int i = 0; i < 1000; ++i) {
+        auto t0 = Clock::now();
+        client.Get("/v1/leaderboards/0?mode=all&limit=10");
+        top.push_back(ms(Clock::now() - t0));
+        t0 = Clock::now();
+        client.Get("/v1/leaderboards/0?mode=all&limit=10&around=p" + std::to_string(random() % 1000000));
+        around.push_back(ms(Clock::now() - t0));
+    }
+    std::printf("  %s: 1,000,000 players: %s (aim: p99 < 10 ms)\n", name.c_str(),
+                line("top 10 queries", top).c_str());
+    std::printf("  %s: 1,000,000 players: %s (aim: p99 < 10 ms)\n", name.c_str(),
+                line("10 around a random player", around).c_str());
 }
 
 /// The load average now, as bench/run prints it.
@@ -231,7 +273,9 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int clients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 32;
     const fs::path dir = scratchDir("bench");
+    // A third argument runs one part alone: "million" the big board, "load" the load.
     const bool onlyMillion = argc > 3 && std::string(argv[3]) == "million";
+    const bool onlyLoad = argc > 3 && std::string(argv[3]) == "load";
 
     std::vector<json> recorded;
     for (int seed = 1; seed <= 8 && !onlyMillion; ++seed) {
@@ -247,50 +291,16 @@ int main(int argc, char** argv) {
 
     if (!onlyMillion) scenario("SQLite", dir, "", 1, recorded, seconds, clients);
     PostgresCluster cluster;
-    if (onlyMillion) {
-    } else if (cluster.url().empty()) {
+    if (cluster.url().empty()) {
         std::printf("  PostgreSQL: skipped (%s)\n", cluster.why().c_str());
-    } else {
+    } else if (!onlyMillion) {
         scenario("PostgreSQL", dir, cluster.url(), 1, recorded, seconds, clients);
         scenario("2 servers on one PostgreSQL", dir, cluster.url(), 2, recorded, seconds, clients);
     }
 
-    {
-        // A board of 1,000,000 players, seeded through the storage interface; queried through
-        // a server on it.
-        const fs::path big = dir / "million.db";
-        {
-            SqliteStorage storage(big.string());
-            std::mt19937 random(7);
-            std::uniform_int_distribution<int> score(0, 20000);
-            const auto t0 = Clock::now();
-            for (int chunk = 0; chunk < 20; ++chunk) {
-                std::vector<SeedEntry> entries;
-                for (int i = 0; i < 50000; ++i) {
-                    const std::string id = "p" + std::to_string(chunk * 50000 + i);
-                    entries.push_back({id, "Player", kModeAll, 0, score(random)});
-                }
-                storage.seed(entries);
-            }
-            std::printf("  1,000,000 players seeded (SQLite) in %.1f s\n",
-                        std::chrono::duration<double>(Clock::now() - t0).count());
-        }
-        ServicesProcess server(dir / "million", "sqlite:" + big.string(), freePort());
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        std::vector<double> top, around;
-        std::mt19937 random(3);
-        for (int i = 0; i < 1000; ++i) {
-            auto t0 = Clock::now();
-            client.Get("/v1/leaderboards/0?mode=all&limit=10");
-            top.push_back(ms(Clock::now() - t0));
-            t0 = Clock::now();
-            client.Get("/v1/leaderboards/0?mode=all&limit=10&around=p" + std::to_string(random() % 1000000));
-            around.push_back(ms(Clock::now() - t0));
-        }
-        std::printf("  1,000,000 players: %s\n", line("top 10 queries", top).c_str());
-        std::printf("  1,000,000 players: %s\n", line("10 around a random player", around).c_str());
+    if (!onlyLoad) {
+        millionBoard("SQLite", "sqlite:" + (dir / "million.db").string(), dir);
+        if (!cluster.url().empty()) millionBoard("PostgreSQL", cluster.url(), dir);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

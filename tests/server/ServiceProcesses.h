@@ -42,10 +42,12 @@ inline int shell(const std::string& command) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
 }
 
-/// redhood-services on 127.0.0.1, stopped (SIGTERM) when it goes out of scope.
+/// redhood-services on 127.0.0.1, stopped (SIGTERM) when it goes out of scope. runsPerMinute is
+/// its --rate-limit (high enough by default that no test meets it by chance).
 class ServicesProcess {
 public:
-    ServicesProcess(const std::filesystem::path& dataDir, const std::string& db, int port, int workers = 2) {
+    ServicesProcess(const std::filesystem::path& dataDir, const std::string& db, int port, int workers = 2,
+                    int runsPerMinute = 100000) {
         std::vector<std::string> args = {REDHOOD_SERVICES_BINARY,
                                          "--listen",
                                          "127.0.0.1:" + std::to_string(port),
@@ -54,7 +56,7 @@ public:
                                          "--workers",
                                          std::to_string(workers),
                                          "--rate-limit",
-                                         "100000"};
+                                         std::to_string(runsPerMinute)};
         if (!db.empty()) args.insert(args.end(), {"--db", db});
         int out[2];
         if (::pipe(out) != 0) return;

@@ -266,5 +266,30 @@ TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLines
     EXPECT_EQ(second.body["status"], "verified") << second.body.dump();
 }
 
+TEST_P(ServicesEndToEndTest, AFloodSplitAcrossTwoServersIsLimitedAsOnePlayers) {
+    // Two servers over one database, each allowing a player bursts of 30 runs a minute: the
+    // flood alternates between them and still gets 30 through in all, not 30 on each.
+    const std::string db = db_.empty() ? "sqlite:" + (dir_ / "shared.db").string() : db_;
+    ServicesProcess first(dir_ / "first", db, freePort(), 1, 1),
+        second(dir_ / "second", db, freePort(), 1, 1);
+    ASSERT_TRUE(first.ready() && second.ready());
+    const std::string flooder = request(first.port(), "POST", "/v1/players").body["token"];
+    const std::string calm = request(second.port(), "POST", "/v1/players").body["token"];
+    std::vector<int> statuses;
+    for (int i = 0; i < 40; ++i)
+        statuses.push_back(
+            request((i % 2 ? second : first).port(), "POST", "/v1/runs", "{}", flooder).status);
+    const std::vector<int> through(statuses.begin(), statuses.begin() + 30),
+        held(statuses.begin() + 30, statuses.end());
+    EXPECT_EQ(through, std::vector<int>(30, 400)) << "malformed runs, each counted";
+    EXPECT_EQ(held, std::vector<int>(10, 429));
+    const Answer limited = request(first.port(), "POST", "/v1/runs", "{}", flooder);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_NE(limited.body.value("error", "").find("too many runs"), std::string::npos);
+    // Another player on either server is not held back by it.
+    EXPECT_EQ(request(first.port(), "POST", "/v1/runs", "{}", calm).status, 400);
+    EXPECT_EQ(request(second.port(), "POST", "/v1/runs", "{}", calm).status, 400);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& database) { return database.param; });

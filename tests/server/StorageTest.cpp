@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "ServerFixture.h"
+#include "ServiceProcesses.h"
 
 using namespace servertest;
 
@@ -146,4 +150,156 @@ TEST(StorageTest, RanksAroundAPlayerMatchTheirPlaceOnTheWholeBoard) {
                 << all[i].player << " on board " << board;
         }
     }
+}
+
+namespace {
+
+/// The same storage tests on SQLite and on a PostgreSQL cluster made for the test.
+class StorageBackendTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string url = "sqlite:" + (scratchDir("storage-" + GetParam()) / "db").string();
+        if (GetParam() == "postgresql") {
+            cluster_ = std::make_unique<PostgresCluster>();
+            if (cluster_->url().empty()) {
+                if (cluster_->why().find("not installed") != std::string::npos)
+                    GTEST_SKIP() << cluster_->why();
+                FAIL() << "no PostgreSQL cluster: " << cluster_->why();
+            }
+            url = cluster_->url();
+        }
+        storage_ = Storage::open(url);
+    }
+
+    std::unique_ptr<PostgresCluster> cluster_;
+    std::unique_ptr<Storage> storage_;
+};
+
+constexpr std::int64_t kSecond = 1000000;
+
+}  // namespace
+
+TEST_P(StorageBackendTest, ARateBucketHoldsItsBurstAndRefillsAtItsRate) {
+    Storage& s = *storage_;
+    const std::int64_t t0 = 1'800'000'000 * kSecond;
+    double retry = 0;
+    // Bursts of 5, refilled at 6 a minute (one every 10 s).
+    const auto take = [&](const std::string& key, std::int64_t at) {
+        return s.takeToken(key, 0.1, 5, at, retry);
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(take("a", t0)) << i;
+    EXPECT_FALSE(take("a", t0));
+    EXPECT_NEAR(retry, 10.0, 0.01);
+    EXPECT_TRUE(take("b", t0)) << "another key has its own bucket";
+    EXPECT_FALSE(take("a", t0 + 9 * kSecond));
+    EXPECT_NEAR(retry, 1.0, 0.01);
+    EXPECT_TRUE(take("a", t0 + 10 * kSecond));
+    EXPECT_FALSE(take("a", t0 + 10 * kSecond));
+    // A server whose clock is behind gets nothing back for it.
+    EXPECT_FALSE(take("a", t0));
+    // Left alone for an hour the bucket is full again, and holds no more than its burst.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(take("a", t0 + 3600 * kSecond)) << i;
+    EXPECT_FALSE(take("a", t0 + 3600 * kSecond));
+
+    // Forgetting buckets untouched since a time fills them, and only those under the prefix.
+    for (int i = 0; i < 5; ++i) take("b-later", t0);
+    s.forgetTokens("a", t0 + 3601 * kSecond);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(take("a", t0 + 3600 * kSecond)) << i;
+    EXPECT_FALSE(take("b-later", t0)) << "a bucket under another prefix is kept";
+}
+
+TEST_P(StorageBackendTest, ABulkSeedRanksAsRunsWouldAcrossItsBatches) {
+    Storage& s = *storage_;
+    // More entries than one statement takes, players listed twice in one seed (the better
+    // value counts), and values raised by a second seed and by a verified run.
+    std::vector<SeedEntry> seed;
+    for (int i = 0; i < 1300; ++i)
+        seed.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, (i * 7919) % 97});
+    for (int i = 0; i < 1300; i += 5) seed.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, 50});
+    const std::string name = "Ünï \"q\" \\ {a,b} 'x'";
+    seed[1].name = name;
+    s.seed(seed);
+    EXPECT_EQ(s.top(0, 1, 1).at(0).value, 96);
+    std::vector<SeedEntry> raised;
+    for (int i = 0; i < 1300; i += 7)
+        raised.push_back({"p" + std::to_string(i), "n", 1, i % 2 ? 0 : 3, i % 2 ? 150 : 0});
+    s.seed(raised);
+    RunRecord run{"r1", "p2", 1, "queued", "", "{}"};
+    ASSERT_FALSE(s.insertRun(run));
+    RunOutcome o;
+    o.values[0] = 120;
+    o.values[3] = 0;
+    o.finished = true;
+    s.verifyRun("r1", o);
+
+    for (int board : {0, 3}) {
+        const auto all = s.top(board, 1, 100);
+        ASSERT_EQ(all.size(), 100u);
+        std::vector<BoardEntry> whole;
+        for (const BoardEntry& e : all) whole.push_back(e);
+        // The rest of the board, through the ranks around its last entry, page by page.
+        while (whole.size() < 651) {
+            const auto page = s.around(board, 1, whole.back().player, 99);
+            ASSERT_FALSE(page.empty());
+            const auto mine = std::find_if(page.begin(), page.end(), [&](const BoardEntry& e) {
+                return e.player == whole.back().player;
+            });
+            ASSERT_NE(mine, page.end());
+            ASSERT_EQ(mine->rank, whole.back().rank) << whole.back().player << " on board " << board;
+            if (mine + 1 == page.end()) break;
+            whole.insert(whole.end(), mine + 1, page.end());
+        }
+        ASSERT_EQ(whole.size(), board == 0 ? 651u : 650u) << "every player once, p2 on both";
+        for (std::size_t i = 1; i < whole.size(); ++i) {
+            EXPECT_EQ(whole[i].rank, static_cast<std::int64_t>(i + 1));
+            // Highest first, or fewest misses first.
+            EXPECT_TRUE(board == 0 ? whole[i - 1].value >= whole[i].value
+                                   : whole[i - 1].value <= whole[i].value)
+                << i;
+        }
+        for (std::size_t i = 0; i < whole.size(); i += 37) {
+            const auto mine = s.around(board, 1, whole[i].player, 1);
+            ASSERT_EQ(mine.size(), 1u);
+            EXPECT_EQ(mine[0].rank, whole[i].rank) << whole[i].player << " on board " << board;
+        }
+    }
+    EXPECT_EQ(s.around(0, 1, "p0", 1).size(), 0u) << "p0 is only on fewest misses";
+    EXPECT_EQ(s.around(3, 1, "p0", 1).at(0).value, 0);
+    EXPECT_EQ(s.around(0, 1, "p5", 1).at(0).value, 50);
+    EXPECT_EQ(s.around(0, 1, "p7", 1).at(0).value, 150);
+    EXPECT_EQ(s.around(0, 1, "p2", 1).at(0).value, 120);
+    EXPECT_EQ(s.around(0, 1, "p1", 1).at(0).value, 7919 % 97);
+    EXPECT_EQ(s.around(0, 1, "p1", 1).at(0).name, name) << "stored as it was given";
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StorageBackendTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& database) { return database.param; });
+
+TEST_P(StorageBackendTest, AWaitForAVerdictEndsWithTheVerdictOrAtItsTime) {
+    Storage& s = *storage_;
+    ASSERT_TRUE(s.createPlayer({"a", "h", "a"}));
+    for (const char* id : {"r1", "r2", "r3"}) {
+        RunRecord r{id, "a", 2, "queued", "", "{}"};
+        ASSERT_FALSE(s.insertRun(r));
+    }
+    const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    // Woken by the verdict itself: with an hour to wait and an hour between looks, only the
+    // verdict ends these waits.
+    std::optional<RunRecord> verified, refused;
+    std::thread first([&] { verified = s.awaitDecided("r1", never, std::chrono::hours(1)); });
+    std::thread second([&] { refused = s.awaitDecided("r2", never, std::chrono::hours(1)); });
+    RunOutcome o;
+    o.values[0] = 10;
+    s.verifyRun("r1", o);
+    s.refuseRun("r2", "score 5 claimed, 4 replayed");
+    first.join();
+    second.join();
+    ASSERT_TRUE(verified && refused);
+    EXPECT_EQ(verified->status, "verified");
+    EXPECT_EQ(refused->reason, "score 5 claimed, 4 replayed");
+    // A run already decided, one still queued when the time is up, and no such run.
+    EXPECT_EQ(s.awaitDecided("r1", never, std::chrono::hours(1))->status, "verified");
+    EXPECT_EQ(s.awaitDecided("r3", std::chrono::steady_clock::now(), std::chrono::hours(1))->status,
+              "queued");
+    EXPECT_FALSE(s.awaitDecided("nothing", never, std::chrono::hours(1)));
 }
