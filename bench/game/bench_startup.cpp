@@ -9,8 +9,9 @@
 //
 // The game starts exactly as the desktop entry starts it. The host's pictures are decoded when
 // first drawn (and, in a window, one a frame after that); its renderer counts that time, and a
-// timing audio engine in front of the host's adds up the preloads. After the first frame the
-// menu runs on until every picture is decoded.
+// timing audio engine in front of the host's adds up the preloads. A window's sound is opened
+// once the first frame is shown, as the host's loop does: that is timed too. After the first
+// frame the menu runs on until every picture is decoded.
 
 #include <SDL.h>
 
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "GameSession.h"
+#include "audio/DeferredAudio.h"
 #include "render/DeferredDecodeRenderer.h"
 
 namespace {
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TimedAudio> audio;
     engine::DeferredDecodeRenderer* pictures = nullptr;
+    engine::DeferredAudio* sound = nullptr;
     double hostReady = 0;
     SessionOptions options;
     options.window = window;
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
     options.beforeLaunch = [&](engine::sdl::DesktopHost& host) {
         hostReady = sinceMs(start);
         pictures = dynamic_cast<engine::DeferredDecodeRenderer*>(host.renderer());
+        sound = dynamic_cast<engine::DeferredAudio*>(host.audio());
         audio = std::make_unique<TimedAudio>(*host.audio());
         engine::Runtime::instance().setAudio(audio.get());
     };
@@ -111,6 +115,9 @@ int main(int argc, char** argv) {
     const double drawn = sinceMs(start);
     const double decodedFirst = pictures->decodeSeconds() * 1e3;
     const std::size_t picturesFirst = pictures->decodedCount();
+    const double soundFrom = nowMs();
+    if (sound) sound->start();
+    const double soundMs = sinceMs(soundFrom);
 
     // The menu goes on (a window decodes the rest of the pictures a frame after another).
     int frames = 1;
@@ -131,13 +138,18 @@ int main(int argc, char** argv) {
     std::printf(
         "  process start to main %.1f ms; host (%s) ready at %.1f ms; game start-up (12 sheets, 8 sounds, "
         "settings, the menu built) done at %.1f ms\n",
-        atMain - start, window ? "window, renderer, audio device" : "off-screen renderer", hostReady,
-        launched);
+        atMain - start, window ? "window, renderer" : "off-screen renderer", hostReady, launched);
     std::printf(
         "  sound preloading %.1f ms (%d sounds%s); picture decoding %.1f ms during start-up, %.1f ms in the "
         "first frame (%zu pictures, the ones it shows)\n",
-        audioAtLaunch, audio->preloads, window ? ", decoded" : ", headless: recorded, not decoded",
+        audioAtLaunch, audio->preloads, window ? ", kept for later" : ", headless: recorded, not decoded",
         decodedAtLaunch, decodedFirst - decodedAtLaunch, picturesFirst);
+    if (sound)
+        std::printf(
+            "  after the first frame: SDL_mixer loaded, the audio device opened and the sounds decoded in "
+            "%.1f "
+            "ms (%s)\n",
+            soundMs, sound->opened() ? "sound on" : "no sound: silent");
     if (window)
         std::printf(
             "  the other pictures: %zu more decoded over the next frames, %.1f ms in all, one a frame\n",

@@ -16,10 +16,8 @@ constexpr engine::Vec2 kStartPoint(375, 700);
 
 enum class Judged { Nothing, Miss, Hit };
 
-// The level's judgement of a zone against one character or item, on the screen.
-Judged judge(const BaseGameScene& level, const engine::Node& target, const engine::Rect& zone,
-             float& centreOffset) {
-    const engine::Rect box = level.getNodeToWorldTransform().apply(target.getBoundingBox());
+// The level's judgement of a zone against one character or item, given its box on the screen.
+Judged judge(const engine::Rect& box, const engine::Rect& zone, float& centreOffset) {
     const engine::Rect column(box.origin, engine::Size(zone.size.width, box.size.height));
     if (!column.intersectsRect(zone)) return Judged::Nothing;
     const float line = zone.midY();
@@ -36,11 +34,30 @@ bool centred(const engine::Node& target, float centreOffset) {
 
 }  // namespace
 
+void Autoplay::Boxes::measure(const BaseGameScene& level) {
+    const engine::Transform toWorld = level.getNodeToWorldTransform();
+    characters.clear();
+    items.clear();
+    for (Enity* character : level.characters)
+        characters.push_back(character->isDeath() ? engine::Rect()
+                                                  : toWorld.apply(character->getBoundingBox()));
+    for (Item* item : level.items)
+        items.push_back(item->isDisappear() ? engine::Rect() : toWorld.apply(item->getBoundingBox()));
+}
+
 Autoplay::Outcome Autoplay::judgeLane(const BaseGameScene& level, const engine::Rect& zone) {
-    for (Enity* character : level.characters) {
+    Boxes boxes;
+    boxes.measure(level);
+    return judgeLane(level, boxes, zone);
+}
+
+Autoplay::Outcome Autoplay::judgeLane(const BaseGameScene& level, const Boxes& boxes,
+                                      const engine::Rect& zone) {
+    for (std::size_t i = 0; i < level.characters.size(); ++i) {
+        Enity* character = level.characters[i];
         if (character->isDeath()) continue;
         float offset = 0;
-        switch (judge(level, *character, zone, offset)) {
+        switch (judge(boxes.characters[i], zone, offset)) {
             case Judged::Nothing:
                 continue;
             case Judged::Miss:
@@ -54,10 +71,11 @@ Autoplay::Outcome Autoplay::judgeLane(const BaseGameScene& level, const engine::
         }
     }
     Outcome outcome = Outcome::Nothing;
-    for (Item* item : level.items) {
+    for (std::size_t i = 0; i < level.items.size(); ++i) {
+        Item* item = level.items[i];
         if (item->isDisappear()) continue;
         float offset = 0;
-        switch (judge(level, *item, zone, offset)) {
+        switch (judge(boxes.items[i], zone, offset)) {
             case Judged::Nothing:
                 break;
             case Judged::Miss:
@@ -91,6 +109,9 @@ void Autoplay::beforeStep() {
         return;
     }
     BaseGameScene* level = hud->getGameLevelScene();
+    // Nothing moves between the lanes: where the characters are on the screen is worked out once.
+    const bool judging = state == "playing" && level;
+    if (judging) boxes_.measure(*level);
     for (int lane = 0; lane < static_cast<int>(held.size()); ++lane) {
         const auto box = HudProbe::targetBox(*hud, lane);
         if (!box) continue;
@@ -100,8 +121,8 @@ void Autoplay::beforeStep() {
             held[lane] = false;
             continue;
         }
-        if (state != "playing" || !level) continue;
-        if (judgeLane(*level, *box) == Outcome::Tap) {
+        if (!judging) continue;
+        if (judgeLane(*level, boxes_, *box) == Outcome::Tap) {
             runtime.queueTouch(engine::TouchPhase::Began, kLaneTouch + lane, centre);
             held[lane] = true;
         }

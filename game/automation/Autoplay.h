@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <engine/Math.h>
 
@@ -29,9 +30,18 @@ public:
     static Outcome judgeLane(const BaseGameScene& level, const engine::Rect& zone);
 
 private:
+    /// The level's characters and items on the screen, in its order (none for those gone).
+    struct Boxes {
+        std::vector<engine::Rect> characters, items;
+        void measure(const BaseGameScene& level);
+    };
+    /// The same, with the boxes worked out by the caller (once for all four lanes).
+    static Outcome judgeLane(const BaseGameScene& level, const Boxes& boxes, const engine::Rect& zone);
+
     static constexpr int kLaneTouch = 20;
     static constexpr int kStartTouch = 30;
 
+    Boxes boxes_;
     std::array<bool, 4> held{};
     bool startHeld = false;
 };

@@ -1,7 +1,5 @@
 #include "platform/ServicesClient.h"
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <engine/Log.h>
 #include <engine/Runtime.h>
 #include <engine/Settings.h>
+
+#include "platform/HttpModule.h"
 
 using nlohmann::json;
 
@@ -30,12 +30,11 @@ std::string outboxKey(std::int64_t n) {
     return buffer;
 }
 
-httplib::Client client(const std::string& url) {
-    httplib::Client c(url);
-    c.set_connection_timeout(3, 0);
-    c.set_read_timeout(15, 0);
-    c.set_write_timeout(15, 0);
-    return c;
+// A client for the server (connection timeout 3 s, read and write 15 s); null when there is no
+// HTTP module (said once): the runs then wait in the outbox as they would for a server away.
+std::unique_ptr<HttpClient> client(const std::string& url) {
+    std::string problem;
+    return HttpModule::client(url, problem);
 }
 
 std::optional<ServicesClient::Entry> entryFrom(const json& e) {
@@ -118,7 +117,7 @@ bool ServicesClient::drain(std::chrono::milliseconds timeout) {
 bool ServicesClient::ensurePlayer() {
     if (!store_.getString(kTokenKey).empty()) return true;
     auto c = client(url_);
-    const auto res = c.Post("/v1/players", "", "application/json");
+    const auto res = c ? c->post("/v1/players", {}, "", "application/json") : std::nullopt;
     if (!res || res->status != 200) return false;
     const json answer = json::parse(res->body, nullptr, false);
     if (!answer.is_object() || !answer.contains("player") || !answer["player"].is_string() ||
@@ -134,10 +133,11 @@ bool ServicesClient::ensurePlayer() {
 bool ServicesClient::sendOutbox() {
     if (!ensurePlayer()) return false;
     auto c = client(url_);
+    if (!c) return false;
     for (const std::string& key : store_.keysWithPrefix(kOutboxPrefix)) {
         const std::string body = store_.getString(key);
-        const httplib::Headers headers = {{"Authorization", "Bearer " + store_.getString(kTokenKey)}};
-        const auto res = c.Post("/v1/runs", headers, body, "application/json");
+        const HttpClient::Headers headers = {{"Authorization", "Bearer " + store_.getString(kTokenKey)}};
+        const auto res = c->post("/v1/runs", headers, body, "application/json");
         if (!res) return false;
         if (res->status == 200 || res->status == 202) {
             store_.remove(key);
@@ -205,17 +205,18 @@ std::optional<std::vector<ServicesClient::Board>> ServicesClient::boards(const s
     std::vector<Board> boards;
     const std::string me = playerId();
     auto c = client(url_);
-    c.set_read_timeout(3, 0);
+    if (!c) return std::nullopt;
+    c->setReadTimeout(3);
     for (int b = 0; b < 4; ++b) {
         Board board;
         const std::string path = "/v1/leaderboards/" + std::to_string(b) + "?mode=" + mode;
-        const auto top = c.Get(path + "&limit=" + std::to_string(limit));
+        const auto top = c->get(path + "&limit=" + std::to_string(limit));
         const json doc = top && top->status == 200 ? json::parse(top->body, nullptr, false) : json();
         if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return std::nullopt;
         for (const json& e : doc["entries"])
             if (auto entry = entryFrom(e)) board.top.push_back(*entry);
         if (!me.empty()) {
-            const auto own = c.Get(path + "&limit=1&around=" + me);
+            const auto own = c->get(path + "&limit=1&around=" + me);
             const json mine = own && own->status == 200 ? json::parse(own->body, nullptr, false) : json();
             if (mine.is_object() && mine.contains("entries") && mine["entries"].is_array() &&
                 !mine["entries"].empty())

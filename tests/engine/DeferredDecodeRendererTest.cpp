@@ -167,6 +167,39 @@ TEST_F(DeferredDecodeRendererTest, TheFirstFrameDecodesItsPicturesTogetherAndDra
               (std::vector<std::string>{d + "/a.png", d + "/damaged.png", d + "/b.png", d + "/later.png"}));
 }
 
+// Another scene shown: the pictures larger than a sheet that the last one drew and the new one's
+// first frame does not are let go at once (the old scene may live on, unseen, until its fade
+// ends); sheets, ones drawn now and ones never drawn (decoded ahead for later) stay. One let go
+// and drawn again is decoded again where drawn, never ahead.
+TEST_F(DeferredDecodeRendererTest, AnotherSceneLetsGoOfThePicturesOnlyTheLastOneDrew) {
+    DeferredDecodeRenderer deferred(inner);
+    deferred.setDecodeAhead(true);  // as in a window
+    Ptr<Texture> gone = deferred.loadTexture(png("gone.png", 750, 1134));
+    Ptr<Texture> kept = deferred.loadTexture(png("kept.png", 600, 700));
+    Ptr<Texture> sheet = deferred.loadTexture(png("sheet.png", 512, 512));
+    Ptr<Texture> ahead = deferred.loadTexture(png("ahead.png", 750, 1134));
+    const Quad quad{};
+    auto frame = [&](std::initializer_list<Texture*> drawn) {
+        deferred.beginFrame({});
+        for (Texture* t : drawn) deferred.drawQuads(t, BlendMode::Normal, &quad, 1);
+        deferred.endFrame();
+    };
+    frame({gone.get(), kept.get(), sheet.get()});
+    frame({gone.get(), kept.get(), sheet.get()});  // decodes "ahead.png" at its end
+    ASSERT_EQ(deferred.decodedCount(), 4u);
+
+    frame({kept.get()});
+    deferred.shownSceneChanged();
+    const std::string d = dir.string();
+    inner.loads.clear();
+    for (int i = 0; i < 3; ++i) frame({kept.get(), sheet.get()});
+    EXPECT_TRUE(inner.loads.empty()) << "decoded again: " << inner.loads.front();
+    frame({gone.get(), ahead.get()});
+    EXPECT_EQ(inner.loads, (std::vector<std::string>{d + "/gone.png"}));
+    EXPECT_EQ(deferred.decodedCount(), 5u);
+    EXPECT_EQ(inner.drawn.back()->width(), 750);
+}
+
 TEST_F(DeferredDecodeRendererTest, OtherFilesAtOnceAndDamagedOnesDrawNothing) {
     DeferredDecodeRenderer deferred(inner);
     const std::string other = (dir / "picture.jpg").string();

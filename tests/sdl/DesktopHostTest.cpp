@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "MixerLibrary.h"
 #include "Pictures.h"
 #include "SdlRenderer.h"
 #include "SdlTest.h"
@@ -268,6 +269,55 @@ TEST_F(WindowTest, OpensTitledAtTheDesignAspectOfTheDisplay) {
     EXPECT_NEAR(static_cast<double>(w) / h, 750.0 / 1134.0, 0.005);
     EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(static_cast<float>(w), static_cast<float>(h)));
     EXPECT_TRUE(Runtime::instance().isDrawEnabled());
+}
+
+// The mixer and the sound device cost the first frame nothing: the window opens and shows its
+// first frame before the audio is started (a preload waits for it); a sound wanted before the
+// first frame opens it at once. One window a test: a second one in the same test is at times
+// refused its display under Xvfb.
+class SoundTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (const char* before = std::getenv("SDL_AUDIODRIVER")) driverBefore = before;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // closed with the host
+        if (driverBefore.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+        WindowTest::TearDown();
+    }
+    // A window with a preload asked for before any frame: nothing of the sound is open yet.
+    void openWithAPreload(sdl::DesktopHost& host) {
+        ASSERT_TRUE(host.init(sdl::DesktopOptions{}));
+        Runtime::instance().runWithScene(Scene::create());
+        host.audio()->preloadEffect("sound/absent.mp3");
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    std::string driverBefore;
+};
+
+TEST_F(SoundTest, SoundIsOpenedOnceTheFirstFrameIsShown) {
+    {
+        sdl::DesktopHost host;
+        openWithAPreload(host);
+        runFrames(host, 1);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_TRUE(sdl::MixerLibrary::isOpen());
+    }
+}
+
+TEST_F(SoundTest, ASoundWantedBeforeTheFirstFrameOpensItAtOnce) {
+    {
+        sdl::DesktopHost host;
+        openWithAPreload(host);
+        host.audio()->playEffect("sound/absent.mp3");
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_TRUE(sdl::MixerLibrary::isOpen());
+    }
 }
 
 // A window of another shape shows the whole design area at its own aspect, as large as fits and

@@ -122,6 +122,27 @@ TEST_F(ScaledCopyCacheTest, TheSecondFrameOnComesFromACopyThatLooksTheSame) {
     EXPECT_EQ(cache->size(), 1u);
 }
 
+// A side of about half a pixel more rounds up in one frame and down in the next, as a picture
+// far from the origin moves: one copy serves both (a second one doubled a scrolling
+// background's memory), drawn at its own size.
+TEST_F(ScaledCopyCacheTest, ASideNearHalfAPixelKeepsOneCopy) {
+    const SDL_Color white{255, 255, 255, 255};
+    EXPECT_FALSE(frame(quad(20, 20, 380.5f, 280.5f, white)));
+    EXPECT_TRUE(frame(quad(20, 20, 380.5f, 280.5f, white)));  // 361 x 261
+    ASSERT_EQ(cache->size(), 1u);
+    const std::vector<Uint32> first = pixels();
+    for (const float end : {380.4998f, 380.5002f, 380.49f}) {
+        SCOPED_TRACE(end);
+        EXPECT_TRUE(frame(quad(20, 20, end, end - 100, white)));
+        EXPECT_EQ(cache->size(), 1u);
+        EXPECT_TRUE(pixels() == first) << "the copy moved or changed size";
+    }
+    // A side a whole pixel shorter is another size, with a copy of its own once seen twice.
+    EXPECT_FALSE(frame(quad(20, 20, 379.4f, 279.4f, white)));
+    EXPECT_TRUE(frame(quad(20, 20, 379.4f, 279.4f, white)));
+    EXPECT_EQ(cache->size(), 2u);
+}
+
 TEST_F(ScaledCopyCacheTest, QuadsItCannotStandInForAreDrawnAsUsual) {
     const SDL_Color white{255, 255, 255, 255};
     Quad turned = quad(20, 20, 380, 280, white);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "MixerLibrary.h"
 #include "Pictures.h"
 #include "SdlAudio.h"
 #include "SdlTest.h"
@@ -181,6 +182,32 @@ TEST_F(SdlAudioTest, NoDeviceMeansNoAudioEngineAndOneLogLine) {
     const std::uint64_t from = Log::nextIndex();
     EXPECT_EQ(SdlAudio::open(), nullptr);
     EXPECT_EQ(Log::since(from).size(), 1u);
+}
+
+// The mixer is looked up at run time: a missing file or one that is not SDL_mixer is named
+// and gives no table (the caller plays silent); the real one gives every function.
+TEST_F(SdlAudioTest, TheMixerLibraryIsFoundOrNamedAsMissing) {
+    struct Case {
+        std::string file;
+        bool found;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"libredhood-no-such-mixer.so.0", false, "libredhood-no-such-mixer.so.0"},
+        {"libSDL2-2.0.so.0", false, "is not SDL_mixer 2 (it has no Mix_Linked_Version)"},
+        {sdl::MixerLibrary::defaultFile(), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string problem;
+        const sdl::MixerLibrary* mix = sdl::MixerLibrary::openFile(c.file, problem);
+        EXPECT_EQ(mix != nullptr, c.found);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        if (!mix) continue;
+        EXPECT_EQ(mix->linkedVersion()->major, SDL_MIXER_MAJOR_VERSION);
+        EXPECT_NE(mix->playingMusic, nullptr);
+        EXPECT_EQ(sdl::MixerLibrary::openFile(c.file, problem), mix);  // opened once
+    }
 }
 
 TEST_F(SdlAudioTest, HeadlessHostsRecordAudioInTheNullEngine) {

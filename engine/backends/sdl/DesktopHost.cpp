@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +15,7 @@
 #include "SdlAudio.h"
 #include "SdlInput.h"
 #include "SdlRenderer.h"
+#include "audio/DeferredAudio.h"
 #include "engine/Log.h"
 #include "engine/NullBackends.h"
 #include "engine/QuitSignals.h"
@@ -64,7 +69,8 @@ struct DesktopHost::Impl {
     /// In front of the renderer: headless, pictures are decoded only for screenshots; in a
     /// window, when first drawn or a frame after another.
     std::unique_ptr<DeferredDecodeRenderer> deferred;
-    std::unique_ptr<SdlAudio> sdlAudio;
+    /// The sound, opened once the first frame is shown (or at a sound wanted before).
+    std::unique_ptr<DeferredAudio> sound;
     NullAudio nullAudio;
     NullHost nullHost;
     SdlInput input;
@@ -82,7 +88,7 @@ struct DesktopHost::Impl {
 #endif
 
     AudioEngine* audio() {
-        return sdlAudio ? static_cast<AudioEngine*>(sdlAudio.get()) : &nullAudio;
+        return sound ? static_cast<AudioEngine*>(sound.get()) : &nullAudio;
     }
     /// The renderer the runtime draws with.
     Renderer* installed() const {
@@ -140,19 +146,29 @@ bool DesktopHost::init(const DesktopOptions& options) {
     // into a window's quit event, and leave SIGHUP and a headless run to die on the spot.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QuitSignals::install();
+#ifdef __GLIBC__
+    // Pictures are large blocks that come and go with scenes. glibc gives each its own mapping
+    // at first, but once one is freed it raises that threshold, and later pictures land in
+    // the heap, whose freed middle stays resident: several megabytes of a level's peak were
+    // pictures already gone. A fixed threshold keeps every picture-sized block (128 KiB and
+    // more, a few hundred in a whole game) in a mapping of its own, given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (!(options.headless ? m.openOffscreen() : m.openWindow())) {
         m.close();
         return false;
     }
-    // One line when there is no sound: SdlAudio::open names the reason itself.
+    // One line when there is no sound: SdlAudio::open names the reason itself. The mixer and
+    // the device wait for the first frame: they are not needed to show it.
     if (options.headless)
         Log::warn(kTag, "headless: no audio device");
     else if (!options.audio)
         Log::warn(kTag, "sound is off");
     else
-        m.sdlAudio = SdlAudio::open();
+        m.sound = std::make_unique<DeferredAudio>(
+            []() -> std::unique_ptr<AudioEngine> { return SdlAudio::open(); });
 
     // Headless frames are not drawn: decoding every picture would only slow the run down. A
     // window shows its first frame without waiting for the sheets that frame does not draw.
@@ -286,7 +302,7 @@ SDL_Renderer* DesktopHost::Impl::createRenderer() {
 void DesktopHost::Impl::close() {
     deferred.reset();
     renderer.reset();
-    sdlAudio.reset();
+    sound.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -347,6 +363,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
         }
         rt.setDrawEnabled(drawing);
         m.renderer->present();
+        if (m.sound) m.sound->start();  // once the first frame is shown
     }
     return 0;
 }
@@ -373,6 +390,7 @@ void DesktopHost::Impl::runPageFrame() {
     }
     rt.setDrawEnabled(drawing);
     if (steps > 0) m.renderer->present();
+    if (steps > 0 && m.sound) m.sound->start();  // once the first frame is shown
     if (m.quit) BrowserPage::stopFrames();
 }
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine::sdl {
@@ -20,6 +21,17 @@ constexpr std::uint64_t kKeptFrames = 60;
 constexpr float kFar = 1 << 24;
 // SDL's surfaces refuse sides much longer.
 constexpr int kLongestSide = 16384;
+// A side this close to half a pixel rounds either way as the picture moves (float error far
+// from the origin): a copy a pixel longer or shorter stands in for it, rather than a second one.
+constexpr float kHalfPixelSlack = 1.0f / 64;
+
+/// The other whole size a side of this extent may round to, or the same one.
+int neighbour(float extent, int rounded) {
+    const float off = extent - static_cast<float>(rounded);
+    if (off >= 0.5f - kHalfPixelSlack) return rounded + 1;
+    if (off <= kHalfPixelSlack - 0.5f) return rounded - 1;
+    return rounded;
+}
 
 bool sameColour(SDL_Color a, SDL_Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -81,8 +93,9 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
     // fractions of a pixel keeps one size (and one copy).
     const int x0 = static_cast<int>(std::lround(tl.position.x)),
               y0 = static_cast<int>(std::lround(tl.position.y));
-    const int width = static_cast<int>(std::lround(tr.position.x - tl.position.x));
-    const int height = static_cast<int>(std::lround(bl.position.y - tl.position.y));
+    const float extentX = tr.position.x - tl.position.x, extentY = bl.position.y - tl.position.y;
+    const int width = static_cast<int>(std::lround(extentX));
+    const int height = static_cast<int>(std::lround(extentY));
     const long long area = static_cast<long long>(width) * height;
     if (width <= 0 || height <= 0 || width > kLongestSide || height > kLongestSide || area < kLeastPixels ||
         area > kMostScreensEach * outputPixels_)
@@ -112,6 +125,16 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
                   tl.tex_coord.x > tr.tex_coord.x,
                   tl.tex_coord.y > bl.tex_coord.y};
     auto it = copies_.find(key);
+    for (const auto& [w, h] :
+         {std::pair{neighbour(extentX, width), height}, std::pair{width, neighbour(extentY, height)},
+          std::pair{neighbour(extentX, width), neighbour(extentY, height)}}) {
+        if (it != copies_.end()) break;
+        if (w == width && h == height) continue;
+        Key near = key;
+        near.width = w;
+        near.height = h;
+        it = copies_.find(near);
+    }
     if (it == copies_.end()) {
         // Only what is drawn the same way two frames running is worth a copy.
         const auto seen = seen_.find(key);
@@ -127,7 +150,8 @@ std::optional<ScaledCopyCache::Copy> ScaledCopyCache::find(SDL_Texture* texture,
     it->second.lastUsed = frame_;
     SDL_BlendMode mode = SDL_BLENDMODE_ADD;
     if (blend != SDL_BLENDMODE_ADD) mode = it->second.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    return Copy{it->second.copy, SDL_Rect{x0, y0, width, height}, mode, it->second.uniform, it->second.pixel};
+    return Copy{it->second.copy, SDL_Rect{x0, y0, it->first.width, it->first.height}, mode,
+                it->second.uniform, it->second.pixel};
 }
 
 // Scales the texture's rectangle into a new target texture of the size on the output, with

@@ -53,12 +53,12 @@ std::vector<std::string> quietDrivers() {
 }
 
 /// Opens the mixer on one driver (null: SDL's choice, or the one SDL_AUDIODRIVER names).
-bool openOn(const std::string* driver) {
+bool openOn(const MixerLibrary& mix, const std::string* driver) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver->c_str());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
-    Mix_Quit();
+    mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    mix.quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
@@ -66,15 +66,21 @@ bool openOn(const std::string* driver) {
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
+    std::string problem;
+    const MixerLibrary* mix = MixerLibrary::open(problem);
+    if (!mix) {
+        Log::warn(kTag, "no sound: %s; playing silent", problem.c_str());
+        return nullptr;
+    }
     bool opened = false;
     std::string reason = "no audio output found";
     if (SDL_getenv("SDL_AUDIODRIVER")) {
-        opened = openOn(nullptr);
+        opened = openOn(*mix, nullptr);
         if (!opened)
             reason = std::string("no audio on ") + SDL_getenv("SDL_AUDIODRIVER") + ": " + SDL_GetError();
     } else {
         for (const std::string& driver : quietDrivers())
-            if ((opened = openOn(&driver))) break;
+            if ((opened = openOn(*mix, &driver))) break;
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (!opened) {
@@ -82,17 +88,20 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
         Log::warn(kTag, "no sound device: playing silent (%s)", reason.c_str());
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
-    return std::make_unique<SdlAudio>(Opened{});
+    mix->allocateChannels(kChannels);
+    const SDL_version* v = mix->linkedVersion();
+    Log::debug(kTag, "sound on %s (SDL_mixer %d.%d.%d, loaded from %s)", SDL_GetCurrentAudioDriver(),
+               v->major, v->minor, v->patch, MixerLibrary::defaultFile());
+    return std::make_unique<SdlAudio>(Opened{}, *mix);
 }
 
 SdlAudio::~SdlAudio() {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_.haltChannel(-1);
+    mix_.haltMusic();
     chunks_.clear();
     tracks_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_.closeAudio();
+    mix_.quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -104,26 +113,26 @@ void SdlAudio::reportOnce(const std::string& path, const char* what) {
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second.get();
     const std::string full = Files::instance().fullPath(path);
-    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    Mix_Chunk* c = full.empty() ? nullptr : mix_.loadWav(full.c_str());
     if (!c) {
         if (full.empty()) Mix_SetError("not found");
         reportOnce(path, "effect");
         return nullptr;
     }
-    chunks_.emplace(path, c);
+    chunks_.emplace(path, std::unique_ptr<Mix_Chunk, ChunkDeleter>(c, ChunkDeleter{&mix_}));
     return c;
 }
 
 Mix_Music* SdlAudio::music(const std::string& path) {
     if (auto it = tracks_.find(path); it != tracks_.end()) return it->second.get();
     const std::string full = Files::instance().fullPath(path);
-    Mix_Music* m = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    Mix_Music* m = full.empty() ? nullptr : mix_.loadMusic(full.c_str());
     if (!m) {
         if (full.empty()) Mix_SetError("not found");
         reportOnce(path, "music");
         return nullptr;
     }
-    tracks_.emplace(path, m);
+    tracks_.emplace(path, std::unique_ptr<Mix_Music, MusicDeleter>(m, MusicDeleter{&mix_}));
     return m;
 }
 
@@ -134,29 +143,29 @@ void SdlAudio::preloadEffect(const std::string& path) {
 int SdlAudio::playEffect(const std::string& path, float /*pitch*/, float pan, float gain) {
     Mix_Chunk* c = chunk(path);
     if (!c) return 0;
-    const int channel = Mix_PlayChannel(-1, c, 0);
+    const int channel = mix_.playChannel(-1, c, 0);
     if (channel < 0) return 0;
     const float p = std::clamp(pan, -1.0f, 1.0f);
     // Full volume on the near side, the far side fading out as the pan moves over.
     const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
     const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(channel, left, right);
-    Mix_Volume(channel, static_cast<int>(std::lround(MIX_MAX_VOLUME * std::clamp(gain, 0.0f, 1.0f))));
+    mix_.setPanning(channel, left, right);
+    mix_.volume(channel, static_cast<int>(std::lround(MIX_MAX_VOLUME * std::clamp(gain, 0.0f, 1.0f))));
     return nextId_++;
 }
 
 void SdlAudio::pauseAllEffects() {
-    Mix_Pause(-1);
+    mix_.pause(-1);
 }
 void SdlAudio::resumeAllEffects() {
-    Mix_Resume(-1);
+    mix_.resume(-1);
 }
 void SdlAudio::stopAllEffects() {
-    Mix_HaltChannel(-1);
+    mix_.haltChannel(-1);
 }
 
 int SdlAudio::playingEffects() const {
-    return Mix_Playing(-1);
+    return mix_.playing(-1);
 }
 
 void SdlAudio::preloadMusic(const std::string& path) {
@@ -166,7 +175,7 @@ void SdlAudio::preloadMusic(const std::string& path) {
 void SdlAudio::playMusic(const std::string& path, bool loop) {
     Mix_Music* m = music(path);
     if (!m) return;
-    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+    if (mix_.playMusic(m, loop ? -1 : 0) != 0) {
         Log::error(kTag, "cannot play music %s: %s", path.c_str(), Mix_GetError());
         state_ = MusicState::Stopped;
         return;
@@ -176,24 +185,24 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
 
 void SdlAudio::pauseMusic() {
     if (musicState() != MusicState::Playing) return;
-    Mix_PauseMusic();
+    mix_.pauseMusic();
     state_ = MusicState::Paused;
 }
 
 void SdlAudio::resumeMusic() {
     if (state_ != MusicState::Paused) return;
-    Mix_ResumeMusic();
+    mix_.resumeMusic();
     state_ = MusicState::Playing;
 }
 
 void SdlAudio::stopMusic() {
-    Mix_HaltMusic();
+    mix_.haltMusic();
     state_ = MusicState::Stopped;
 }
 
 MusicState SdlAudio::musicState() const {
     // The mixer finishes a track on its own thread; ask it rather than keep a flag in sync.
-    if (state_ == MusicState::Playing && !Mix_PlayingMusic()) return MusicState::Stopped;
+    if (state_ == MusicState::Playing && !mix_.playingMusic()) return MusicState::Stopped;
     return state_;
 }
 

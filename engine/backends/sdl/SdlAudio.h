@@ -1,6 +1,7 @@
 #pragma once
 // The engine's audio on SDL_mixer: effects preloaded and played once on free channels, one
 // music track. Files are named as the game names them and found through the search folders.
+// The mixer itself is loaded when the first SdlAudio opens (MixerLibrary).
 
 #include <SDL_mixer.h>
 
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "MixerLibrary.h"
 #include "engine/Audio.h"
 
 namespace engine::sdl {
@@ -17,9 +19,10 @@ class SdlAudio : public AudioEngine {
     struct Opened {};
 
 public:
-    /// Only open() makes one (the device is open by then).
-    explicit SdlAudio(Opened) {}
-    /// Opens the default audio device; null (and one log line) when there is none.
+    /// Only open() makes one (the mixer is loaded and the device open by then).
+    SdlAudio(Opened, const MixerLibrary& mix) : mix_(mix) {}
+    /// Loads the mixer and opens the default audio device; null (and one log line) when the
+    /// mixer cannot be loaded or there is no device.
     static std::unique_ptr<SdlAudio> open();
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -45,16 +48,19 @@ public:
 
 private:
     struct ChunkDeleter {
-        void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+        const MixerLibrary* mix;
+        void operator()(Mix_Chunk* c) const { mix->freeChunk(c); }
     };
     struct MusicDeleter {
-        void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+        const MixerLibrary* mix;
+        void operator()(Mix_Music* m) const { mix->freeMusic(m); }
     };
     Mix_Chunk* chunk(const std::string& path);
     Mix_Music* music(const std::string& path);
     /// Logs a file that cannot be loaded once, not at every play.
     void reportOnce(const std::string& path, const char* what);
 
+    const MixerLibrary& mix_;
     std::unordered_map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;
     std::unordered_map<std::string, std::unique_ptr<Mix_Music, MusicDeleter>> tracks_;
     std::unordered_set<std::string> reported_;

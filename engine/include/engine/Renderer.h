@@ -90,6 +90,9 @@ public:
     /// A frame went by in which nothing on screen changed, so nothing was drawn: a moment for
     /// work that can wait (decoding pictures ahead, say).
     virtual void idleFrame() {}
+    /// The frame just drawn was the first of another scene: the one before is no longer shown
+    /// (though it may live on until a fade ends), so what only it drew may let go of its pixels.
+    virtual void shownSceneChanged() {}
 };
 
 /// Collected per frame from the scene graph, sorted by global z-order (stable), then handed

@@ -13,6 +13,10 @@ struct DeferredDecodeRenderer::Slot {
     std::string path;
     Ptr<Texture> decoded;
     bool tried = false;
+    /// Let go after its scene went: decoded again only where drawn, not ahead.
+    bool released = false;
+    /// The frame it was last drawn in (0: never).
+    std::uint64_t drawnFrame = 0;
     /// The renderer's registry; it outlives the renderer while textures remain.
     std::shared_ptr<Registry> registry;
     std::uint64_t id = 0;
@@ -46,7 +50,7 @@ Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
     const std::optional<Size> size = pngSize(path);
     if (!size) return inner_.loadTexture(path);
     if (isTooLargeToDecode(*size)) return nullptr;  // the caller names it
-    auto slot = std::make_unique<Slot>(Slot{path, {}, false, registry_, nextId_++, false});
+    auto slot = std::make_unique<Slot>(Slot{path, {}, false, false, 0, registry_, nextId_++, false});
     registry_->live.insert(slot.get());
     waiting_.push_back(slot.get());
     return make<Texture>(static_cast<int>(size->width), static_cast<int>(size->height), path, slot.release(),
@@ -73,6 +77,7 @@ void DeferredDecodeRenderer::beginFrame(Color4B clear) {
     heldQuads_.clear();
     toDecode_.clear();
     inFrame_ = true;
+    ++frame_;
     inner_.beginFrame(clear);
 }
 
@@ -94,6 +99,7 @@ void DeferredDecodeRenderer::drawDecoded(Texture* texture, BlendMode blend, cons
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
     if (!slot || !registry_->live.count(slot)) return inner_.drawQuads(texture, blend, quads, count);
     decode(*slot);
+    slot->drawnFrame = frame_;
     if (slot->decoded) inner_.drawQuads(slot->decoded.get(), blend, quads, count);
 }
 
@@ -165,7 +171,7 @@ void DeferredDecodeRenderer::decodeAhead() {
     if (!offThread_) {
         while (nextWaiting_ < waiting_.size()) {
             Slot* slot = waiting_[nextWaiting_++];
-            if (!registry_->live.count(slot) || slot->tried) continue;
+            if (!registry_->live.count(slot) || slot->tried || slot->released) continue;
             decode(*slot);
             break;
         }
@@ -173,7 +179,7 @@ void DeferredDecodeRenderer::decodeAhead() {
         std::vector<Job> jobs;
         for (; nextWaiting_ < waiting_.size(); ++nextWaiting_) {
             Slot* slot = waiting_[nextWaiting_];
-            if (!registry_->live.count(slot) || slot->tried || slot->withHelper) continue;
+            if (!registry_->live.count(slot) || slot->tried || slot->released || slot->withHelper) continue;
             slot->withHelper = true;
             jobs.push_back({slot, slot->id, slot->path, nullptr});
         }
@@ -274,6 +280,16 @@ void DeferredDecodeRenderer::install(Job& job) {
         ++decodedOffThread_;
     } else {
         Log::error("render", "picture %s cannot be decoded; it shows nothing", slot.path.c_str());
+    }
+}
+
+void DeferredDecodeRenderer::shownSceneChanged() {
+    for (Slot* slot : registry_->live) {
+        if (!slot->decoded || slot->drawnFrame == 0 || slot->drawnFrame == frame_) continue;
+        if (static_cast<long>(slot->decoded->width()) * slot->decoded->height() <= kSheetTexels) continue;
+        slot->decoded.reset();
+        slot->tried = false;
+        slot->released = true;
     }
 }
 

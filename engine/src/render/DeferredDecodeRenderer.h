@@ -14,7 +14,9 @@
 // by side holds more memory at once, and those frames are not waited for at start-up). Files that are not PNG
 // are decoded at once by the renderer behind. A picture that turns out damaged when it is drawn shows nothing
 // and makes no draw call (logged once). Everything else is handed straight to the renderer behind, which must
-// outlive this one's frames.
+// outlive this one's frames. When another scene is shown, the pictures larger than a sheet the one before
+// drew and the new one's first frame does not let go of their pixels at once (a scene faded out lives on,
+// unseen, until the fade ends, and its pictures with it): drawn again, they are decoded again.
 
 #include <condition_variable>
 #include <cstdint>
@@ -49,9 +51,16 @@ public:
     std::size_t drawCallsLastFrame() const override;
     /// Decodes ahead as a frame's end does (and tells the renderer behind of the still frame).
     void idleFrame() override;
+    /// Lets go of the decoded pictures larger than a sheet drawn before and not in the frame
+    /// just drawn.
+    void shownSceneChanged() override;
+    /// Pictures up to this many texels (sprite sheets, 512 x 512 and less) stay decoded when
+    /// the scene changes: the next scene soon draws them, and decoding one in play would cost
+    /// a frame. Larger ones are a scene's backdrops and boards.
+    static constexpr long kSheetTexels = 512 * 512;
 
-    /// Pictures decoded so far (each at most once), and the time that took on the renderer's
-    /// thread.
+    /// Pictures decoded so far (once each, and again after being let go), and the time that took
+    /// on the renderer's thread.
     std::size_t decodedCount() const { return decoded_; }
     double decodeSeconds() const { return decodeSeconds_; }
     /// Pictures of those decoded on the helper thread.
@@ -115,6 +124,8 @@ private:
     /// Between beginFrame and endFrame; draws outside a frame are made at once.
     bool inFrame_ = false;
     bool firstFrame_ = true;
+    /// Frames begun so far: when each picture was last drawn.
+    std::uint64_t frame_ = 0;
     std::size_t decoded_ = 0;
     double decodeSeconds_ = 0;
     bool decodeAhead_ = false;

@@ -136,6 +136,7 @@ bool Runtime::draw(bool always) {
         renderer_->idleFrame();
         return false;
     }
+    const bool anotherScene = impl_->shownBy == renderer_ && impl_->shownScene && impl_->shownScene != scene;
     // This frame's quads are kept (not copied) to compare the next frame's with.
     impl_->shown.swap(queue);
     queue.clear();
@@ -145,6 +146,7 @@ bool Runtime::draw(bool always) {
     renderer_->beginFrame(Color4B{0, 0, 0, 255});
     impl_->shown.submit(*renderer_);
     renderer_->endFrame();
+    if (anotherScene) renderer_->shownSceneChanged();
     ++drawnFrames_;
     lastFrameDrawn_ = true;
     return true;
