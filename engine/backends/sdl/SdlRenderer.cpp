@@ -182,9 +182,14 @@ struct DecodedSurface : DecodedPicture {
 }  // namespace
 
 bool SdlRenderer::startDecodingOffThread() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page built without threads cannot start one: its pictures are decoded where drawn.
+    return false;
+#else
     // The PNG decoder is initialised here, before any other thread could race to do it.
     IMG_Init(IMG_INIT_PNG);
     return true;
+#endif
 }
 
 std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& path) const {
