@@ -20,6 +20,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "ReplayBounds.h"
 #include "Secrets.h"
 
 using nlohmann::json;
@@ -75,14 +76,7 @@ Child runBounded(const std::vector<std::string>& argv, const std::vector<std::st
         if (chdir(dir.c_str()) != 0) _exit(127);
         rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
         setrlimit(RLIMIT_CPU, &cpu);
-        if (limits.memoryBytes) {
-            rlimit as{limits.memoryBytes, limits.memoryBytes};
-            setrlimit(RLIMIT_AS, &as);
-        }
-        rlimit files{16u << 20, 16u << 20};
-        setrlimit(RLIMIT_FSIZE, &files);
-        rlimit core{0, 0};
-        setrlimit(RLIMIT_CORE, &core);
+        boundReplayProcess(limits.memoryBytes);
         execve(args[0], args.data(), envs.data());
         _exit(127);
     }

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "ReplayBounds.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -96,14 +98,7 @@ void WorkerProcess::start() {
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
-        if (setup_.memoryBytes) {
-            rlimit as{setup_.memoryBytes, setup_.memoryBytes};
-            setrlimit(RLIMIT_AS, &as);
-        }
-        rlimit files{16u << 20, 16u << 20};
-        setrlimit(RLIMIT_FSIZE, &files);
-        rlimit core{0, 0};
-        setrlimit(RLIMIT_CORE, &core);
+        boundReplayProcess(setup_.memoryBytes);
         execve(args[0], args.data(), envs.data());
         _exit(127);
     }
