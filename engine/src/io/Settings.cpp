@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <system_error>
 #include <thread>
 
@@ -557,12 +556,13 @@ struct Settings::Impl {
     }
 
     /// The numbered records among the values, sorted oldest first.
-    template <class Values>
+    template <class Iterator>
     static std::vector<std::pair<std::int64_t, std::string>> numbered(const std::string& prefix,
-                                                                      const Values& list) {
+                                                                      Iterator first, Iterator last) {
         std::vector<std::pair<std::int64_t, std::string>> out;
-        for (const auto& [key, value] : list)
-            if (const std::optional<std::int64_t> n = recordNumber(prefix, key)) out.emplace_back(*n, key);
+        for (; first != last; ++first)
+            if (const std::optional<std::int64_t> n = recordNumber(prefix, first->first))
+                out.emplace_back(*n, first->first);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -574,7 +574,7 @@ struct Settings::Impl {
                      std::map<std::string, std::vector<std::pair<std::string, Value>>>& shown) {
         const auto before = readPrefix(r.prefix);
         if (!before) return false;
-        const auto records = numbered(r.prefix, *before);
+        const auto records = numbered(r.prefix, before->begin(), before->end());
         const std::int64_t next = records.empty() ? 0 : records.back().first + 1;
         if (!writeOne(recordKey(r.prefix, next), Value{Value::Kind::String, 0, r.text})) return false;
         auto withNew = records;
@@ -664,7 +664,7 @@ struct Settings::Impl {
         const std::string past = pastPrefix(prefix);
         auto first = values.lower_bound(prefix);
         auto last = past.empty() ? values.end() : values.lower_bound(past);
-        auto records = numbered(prefix, std::ranges::subrange(first, last));
+        auto records = numbered(prefix, first, last);
         const std::int64_t next = records.empty() ? 0 : records.back().first + 1;
         values.insert_or_assign(recordKey(prefix, next), Value{Value::Kind::String, 0, text});
         records.emplace_back(next, recordKey(prefix, next));
