@@ -30,6 +30,17 @@ using engine::Settings;
 
 namespace {
 
+/// Waits for each child and gives its exit status (-1: ended by a signal).
+std::vector<int> exitCodes(const std::vector<pid_t>& children) {
+    std::vector<int> out;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        out.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return out;
+}
+
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -185,12 +196,8 @@ TEST_F(SettingsFaultTest, TwoProcessesSavingTheSameStoreAtOnceLeaveItWhole) {
         }
         writers.push_back(pid);
     }
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "a writer could not save all its values";
-    }
+    EXPECT_EQ(exitCodes(writers), std::vector<int>(writers.size(), 0))
+        << "a writer could not save all its values";
 
     EXPECT_EQ(integrity(db_), "ok");
     Settings s;
@@ -230,11 +237,7 @@ TEST_F(SettingsFaultTest, TwoProcessesOpeningAFreshStoreAtOnceBothGetToWriteIt) 
         }
         ::close(go[0]);
         ::close(go[1]);  // end of file: both read at once
-        for (const pid_t pid : openers) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an opener was turned away";
-        }
+        EXPECT_EQ(exitCodes(openers), std::vector<int>(openers.size(), 0)) << "an opener was turned away";
     }
 }
 
@@ -277,12 +280,7 @@ TEST_F(SettingsFaultTest, CopiesSavingTogetherKeepTheHighestBestScoreAnyReached)
             }
             children.push_back(pid);
         }
-        for (const pid_t pid : children) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy could not save";
-        }
+        EXPECT_EQ(exitCodes(children), std::vector<int>(children.size(), 0)) << "a copy could not save";
         EXPECT_EQ(integrity(db_), "ok");
         Settings s;
         ASSERT_TRUE(s.open(db_));
@@ -392,10 +390,7 @@ TEST_F(SettingsFaultTest, NoRoomForTheWriteAheadLogStillSaves) {
         const bool saved = s.setInt("HIGHSCORE", 321) && s.setBool("TURN OFF MUSIC", true);
         ::_exit(opened && saved && s.warnings().empty() ? 0 : 6);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the store could not save on a tiny disk";
+    EXPECT_EQ(exitCodes({pid}), std::vector<int>{0}) << "the store could not save on a tiny disk";
     Settings s;
     ASSERT_TRUE(s.open(db_));
     EXPECT_EQ(s.getInt("HIGHSCORE"), 321);
@@ -510,12 +505,8 @@ TEST_F(SettingsFaultTest, CopiesAddingRecordsAtOnceLoseNone) {
     }
     ::close(go[0]);
     ::close(go[1]);
-    for (const pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy could not save its records";
-    }
+    EXPECT_EQ(exitCodes(children), std::vector<int>(children.size(), 0))
+        << "a copy could not save its records";
     EXPECT_EQ(integrity(db_), "ok");
     Settings s;
     ASSERT_TRUE(s.open(db_));
