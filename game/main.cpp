@@ -221,12 +221,15 @@ int main(int argc, char** argv) {
     desktop.audio = !options.headless;
     // A script stands for the player: its background and foreground commands are the focus.
     desktop.ignoreFocus = static_cast<bool>(runner);
-    if (!session.openHost(desktop)) {
+    const auto noWindow = [] {
         std::cerr << "redhood: cannot open the window (no display?); --headless runs without one"
                   << std::endl;
         return 1;
-    }
+    };
+    if (!session.openHost(desktop)) return noWindow();
+    // The menu is built before the window opens: its pictures are decoded meanwhile.
     if (!session.app().applicationDidFinishLaunching()) return 1;
+    if (!host.open()) return noWindow();
     if (reporter) {
         // The settings store is open now: the outbox left by an earlier session goes out first.
         reporter->begin(GameData::Heart, Platform::settings().videoAds);

@@ -7,8 +7,10 @@
 // nanoseconds of the real-time clock, given as REDHOOD_BENCH_T0 (bench/run sets it); without
 // it the figures start at main.
 //
-// The game starts exactly as the desktop entry starts it. The host's pictures are decoded when
-// first drawn (and, in a window, one a frame after that); its renderer counts that time, and a
+// The game starts exactly as the desktop entry starts it: the host prepared, the game's start-up,
+// then the window opened (the first scene's pictures are decoded on helper threads meanwhile).
+// The host's pictures are decoded when first drawn (and, in a window, one a frame after that, on
+// a helper thread); its renderer counts the time that takes on the game's thread, and a
 // timing audio engine in front of the host's adds up the preloads. A window's sound is opened
 // once the first frame is shown, as the host's loop does: that is timed too. After the first
 // frame the menu runs on until every picture is decoded.
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TimedAudio> audio;
     engine::DeferredDecodeRenderer* pictures = nullptr;
     engine::DeferredAudio* sound = nullptr;
-    double hostReady = 0;
+    double hostReady = 0, launched = 0;
     SessionOptions options;
     options.window = window;
     options.autoplay = false;
@@ -96,12 +98,13 @@ int main(int argc, char** argv) {
         audio = std::make_unique<TimedAudio>(*host.audio());
         engine::Runtime::instance().setAudio(audio.get());
     };
+    options.afterLaunch = [&] { launched = sinceMs(start); };
     std::unique_ptr<GameSession> session = std::make_unique<GameSession>(options);
     if (!session->ok() || !pictures) {
         std::fprintf(stderr, "bench_startup: the game did not start%s\n", window ? " (no display?)" : "");
         return 1;
     }
-    const double launched = sinceMs(start);
+    const double opened = sinceMs(start);
     const double decodedAtLaunch = pictures->decodeSeconds() * 1e3;
     const double audioAtLaunch = audio->preloadMs;
 
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
     const double drawn = sinceMs(start);
     const double decodedFirst = pictures->decodeSeconds() * 1e3;
     const std::size_t picturesFirst = pictures->decodedCount();
+    const std::size_t offThreadFirst = pictures->decodedOffThread();
     const double soundFrom = nowMs();
     if (sound) sound->start();
     const double soundMs = sinceMs(soundFrom);
@@ -135,15 +139,23 @@ int main(int argc, char** argv) {
                                   : std::string(window ? "in a window" : "headless");
     std::printf("Start-up %s: first menu frame drawn at %.1f ms after process start%s\n", where.c_str(),
                 drawn, given ? "" : " (from main: REDHOOD_BENCH_T0 not given)");
+    if (window)
+        std::printf(
+            "  process start to main %.1f ms; host prepared at %.1f ms; game start-up (12 sheets, 8 sounds, "
+            "settings, the menu built) done at %.1f ms; window and renderer open at %.1f ms\n",
+            atMain - start, hostReady, launched, opened);
+    else
+        std::printf(
+            "  process start to main %.1f ms; host (off-screen renderer) ready at %.1f ms; game start-up (12 "
+            "sheets, 8 sounds, settings, the menu built) done at %.1f ms\n",
+            atMain - start, hostReady, launched);
     std::printf(
-        "  process start to main %.1f ms; host (%s) ready at %.1f ms; game start-up (12 sheets, 8 sounds, "
-        "settings, the menu built) done at %.1f ms\n",
-        atMain - start, window ? "window, renderer" : "off-screen renderer", hostReady, launched);
-    std::printf(
-        "  sound preloading %.1f ms (%d sounds%s); picture decoding %.1f ms during start-up, %.1f ms in the "
-        "first frame (%zu pictures, the ones it shows)\n",
+        "  sound preloading %.1f ms (%d sounds%s); picture decoding on the game's thread %.1f ms during "
+        "start-up, %.1f ms in the first frame (%zu pictures, the ones it shows; %zu of them decoded on "
+        "helper "
+        "threads from the moment the menu was built)\n",
         audioAtLaunch, audio->preloads, window ? ", kept for later" : ", headless: recorded, not decoded",
-        decodedAtLaunch, decodedFirst - decodedAtLaunch, picturesFirst);
+        decodedAtLaunch, decodedFirst - decodedAtLaunch, picturesFirst, offThreadFirst);
     if (sound)
         std::printf(
             "  after the first frame: SDL_mixer loaded, the audio device opened and the sounds decoded in "

@@ -35,12 +35,15 @@ GameSession::GameSession(const SessionOptions& options) : autoplay_(options.auto
     desktop.windowWidth = options.width;
     desktop.windowHeight = options.height;
     desktop.audio = options.window;
-    if (!host_->init(desktop)) return;
+    // As the desktop entry: the game starts up, then the window opens.
+    if (!host_->prepare(desktop)) return;
     if (options.draw) engine::Runtime::instance().setDrawEnabled(true);
     HostActivity::instance().defineDesktopMethods();
     HostActivity::instance().exitHandler = [this] { host_->quit(); };
     if (options.beforeLaunch) options.beforeLaunch(*host_);
-    ok_ = app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching()) return;
+    if (options.afterLaunch) options.afterLaunch();
+    ok_ = host_->open();
 }
 
 GameSession::~GameSession() {

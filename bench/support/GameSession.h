@@ -28,9 +28,11 @@ struct SessionOptions {
     bool draw = false;
     bool autoplay = true;
     std::uint64_t seed = 1;
-    /// Called after the host exists and before the game starts up (to put other backends in
+    /// Called after the host is prepared and before the game starts up (to put other backends in
     /// front of the host's; the session gives the runtime the host's own back at the end).
     std::function<void(engine::sdl::DesktopHost&)> beforeLaunch;
+    /// Called after the game's start-up, before the window opens.
+    std::function<void()> afterLaunch;
 };
 
 class GameSession {

@@ -51,7 +51,7 @@ ScriptRunner::Hooks GameSession::scriptHooks(std::function<void(int, int)> start
 bool GameSession::openHost(const engine::sdl::DesktopOptions& desktop) {
     app_.initContextAttributes();
     GameApplication::ensureView();
-    if (!host_.init(desktop)) return false;
+    if (!host_.prepare(desktop)) return false;
     host_.onEnterBackground = [this] {
         note("background");
         app_.applicationDidEnterBackground();

@@ -35,8 +35,9 @@ public:
     /// What a script may ask of this session; its level starts go through startLevel.
     ScriptRunner::Hooks scriptHooks(std::function<void(int, int)> startLevel = GameSession::startLevel);
 
-    /// Sets up the view, opens the host and connects its events to the game; false when the
-    /// host cannot open. The game is launched after, by the caller.
+    /// Sets up the view, prepares the host and connects its events to the game; false when the
+    /// host cannot start. The game is launched after, by the caller, and then the host's window
+    /// opened (host().open()): the first scene's pictures are decoded while it opens.
     bool openHost(const engine::sdl::DesktopOptions& desktop);
 
 private:

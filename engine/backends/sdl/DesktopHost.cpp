@@ -136,6 +136,28 @@ DesktopHost::~DesktopHost() {
 }
 
 bool DesktopHost::init(const DesktopOptions& options) {
+    if (!prepare(options)) return false;
+    if (open()) return true;
+    // As if it had never started: the runtime gets none of it.
+    Runtime& rt = Runtime::instance();
+    if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
+    rt.setAudio(nullptr);
+    rt.setHost(nullptr);
+    impl_->close();
+    impl_->initialised = false;
+    return false;
+}
+
+bool DesktopHost::open() {
+    Impl& m = *impl_;
+    if (!m.initialised) {
+        Log::error(kTag, "open before prepare");
+        return false;
+    }
+    return m.options.headless || m.deferred->open();
+}
+
+bool DesktopHost::prepare(const DesktopOptions& options) {
     Impl& m = *impl_;
     if (m.initialised) {
         Log::error(kTag, "the desktop host is already set up");
@@ -156,7 +178,7 @@ bool DesktopHost::init(const DesktopOptions& options) {
 #endif
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (!(options.headless ? m.openOffscreen() : m.openWindow())) {
+    if (options.headless && !m.openOffscreen()) {
         m.close();
         return false;
     }
@@ -172,7 +194,14 @@ bool DesktopHost::init(const DesktopOptions& options) {
 
     // Headless frames are not drawn: decoding every picture would only slow the run down. A
     // window shows its first frame without waiting for the sheets that frame does not draw.
-    m.deferred = std::make_unique<DeferredDecodeRenderer>(*m.renderer);
+    // The window comes when first needed; meanwhile its pictures are decoded on helper threads.
+    if (options.headless)
+        m.deferred = std::make_unique<DeferredDecodeRenderer>(*m.renderer);
+    else
+        m.deferred = std::make_unique<DeferredDecodeRenderer>(
+            [&m]() -> Renderer* { return m.openWindow() ? m.renderer.get() : nullptr; },
+            SdlRenderer::decodesOffThread() ? DeferredDecodeRenderer::PictureDecoder(&SdlRenderer::decodeFile)
+                                            : nullptr);
     m.deferred->setDecodeAhead(!options.headless);
     Runtime& rt = Runtime::instance();
     rt.setRenderer(m.installed());
@@ -204,6 +233,12 @@ bool DesktopHost::Impl::openOffscreen() {
 
 bool DesktopHost::Impl::openWindow() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#ifndef __EMSCRIPTEN__
+    // The game reads no typed text, so it needs no compose sequences: without this the X input
+    // method (and xkbcommon on Wayland) parses the locale's whole Compose table as the video
+    // starts, a third of a bare window's start-up (about 10 ms). A table the player chose is kept.
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(kTag, "no display for a window: %s", SDL_GetError());
         return false;
@@ -318,6 +353,7 @@ int DesktopHost::run(const std::function<bool(std::uint64_t frame)>& beforeStep)
         return 1;
     }
     m.quit = false;
+    if (!open()) return 1;
     if (!m.window) {
         while (!m.quit && !QuitSignals::received()) {
             if (beforeStep && !beforeStep(rt.frameCount())) break;
@@ -523,7 +559,7 @@ bool DesktopHost::isFullscreen() const {
 
 bool DesktopHost::screenshot(const std::string& path) {
     Impl& m = *impl_;
-    if (!m.renderer) {
+    if (!open() || !m.renderer) {
         Log::error(kTag, "no renderer for the screenshot %s", path.c_str());
         return false;
     }

@@ -179,26 +179,46 @@ struct DecodedSurface : DecodedPicture {
     SDL_Surface* surface;
 };
 
+// The picture in ARGB8888, made on the decoding thread: the texture is then a plain copy of
+// its pixels (PNGs decode as ABGR8888, palettes or colour keys). Palettes and colour keys become
+// alpha as SDL's own conversion makes them.
+SDL_Surface* decodeArgb(const std::string& path) {
+    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) return nullptr;
+    SDL_Surface* decoded = IMG_Load(path.c_str());
+    if (!decoded || decoded->format->format == SDL_PIXELFORMAT_ARGB8888) return decoded;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!converted) return decoded;  // made into a texture as it is
+    SDL_FreeSurface(decoded);
+    return converted;
+}
+
 }  // namespace
 
-bool SdlRenderer::startDecodingOffThread() {
+bool SdlRenderer::decodesOffThread() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     // A page built without threads cannot start one: its pictures are decoded where drawn.
     return false;
 #else
-    // The PNG decoder is initialised here, before any other thread could race to do it.
-    IMG_Init(IMG_INIT_PNG);
     return true;
 #endif
 }
 
-std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& path) const {
-    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) return nullptr;
-    SDL_Surface* decoded = IMG_Load(path.c_str());
+std::unique_ptr<DecodedPicture> SdlRenderer::decodeFile(const std::string& path) {
+    SDL_Surface* decoded = decodeArgb(path);
     if (!decoded) return nullptr;
     auto picture = std::make_unique<DecodedSurface>(decoded);
     picture->pixels = static_cast<std::size_t>(decoded->w) * static_cast<std::size_t>(decoded->h);
     return picture;
+}
+
+bool SdlRenderer::startDecodingOffThread() {
+    // The PNG decoder is initialised here, before any other thread could race to do it.
+    if (decodesOffThread()) IMG_Init(IMG_INIT_PNG);
+    return decodesOffThread();
+}
+
+std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& path) const {
+    return decodeFile(path);
 }
 
 Texture* SdlRenderer::textureFromPicture(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
@@ -240,8 +260,7 @@ std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::strin
                 if (next >= paths.size()) return;
                 i = next++;
             }
-            const std::optional<Size> size = pngSize(paths[i]);
-            SDL_Surface* decoded = size && isTooLargeToDecode(*size) ? nullptr : IMG_Load(paths[i].c_str());
+            SDL_Surface* decoded = decodeArgb(paths[i]);
             {
                 std::lock_guard lock(mutex);
                 surfaces[i] = decoded;

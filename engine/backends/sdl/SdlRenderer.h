@@ -37,6 +37,13 @@ public:
     /// no video subsystem and no display. Null (logged) when it cannot be made.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
 
+    /// Whether pictures may be decoded on other threads here (a page built without threads
+    /// cannot start one). Call after IMG_Init.
+    static bool decodesOffThread();
+    /// Decodes a picture file on any thread, into the layout textures are made from fastest
+    /// (ARGB8888), before any renderer exists; null when it cannot be read.
+    static std::unique_ptr<DecodedPicture> decodeFile(const std::string& path);
+
     Texture* loadTexture(const std::string& path) override;
     bool startDecodingOffThread() override;
     std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const override;

@@ -93,6 +93,9 @@ public:
     /// The frame just drawn was the first of another scene: the one before is no longer shown
     /// (though it may live on until a fade ends), so what only it drew may let go of its pixels.
     virtual void shownSceneChanged() {}
+    /// A scene about to be shown (the first one, or one a replacement brings in) draws these
+    /// textures: a renderer that decodes pictures ahead may start on them now.
+    virtual void willShow(const std::vector<Texture*>& textures) { (void)textures; }
 };
 
 /// Collected per frame from the scene graph, sorted by global z-order (stable), then handed
@@ -114,6 +117,8 @@ public:
     /// Whether both hold the same quads of the same textures in the same order: the same
     /// picture (before flushing).
     bool sameAs(const RenderQueue& other) const;
+    /// The textures of the quads added, each once, in the order they were first added.
+    std::vector<Texture*> textures() const;
 
 private:
     struct Entry {

@@ -175,6 +175,8 @@ private:
     ~Runtime();
     /// Builds the frame's picture and draws it unless (always false) it is the one on screen.
     bool draw(bool always);
+    /// Tells the renderer which textures a scene about to be shown draws.
+    void announce(Scene* scene);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<EventDispatcher> dispatcher_;

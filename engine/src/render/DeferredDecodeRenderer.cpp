@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "engine/Log.h"
 #include "render/PngSize.h"
@@ -23,7 +24,13 @@ struct DeferredDecodeRenderer::Slot {
     bool withHelper = false;
 };
 
-DeferredDecodeRenderer::DeferredDecodeRenderer(Renderer& inner) : inner_(inner) {}
+DeferredDecodeRenderer::DeferredDecodeRenderer(Renderer& inner) : inner_(&inner) {}
+
+DeferredDecodeRenderer::DeferredDecodeRenderer(std::function<Renderer*()> openInner, PictureDecoder decode)
+    : openInner_(std::move(openInner)), decode_(std::move(decode)) {
+    offThreadAsked_ = true;
+    offThread_ = static_cast<bool>(decode_);
+}
 
 // Textures may outlive this renderer (a cache torn down late): they keep their slots but
 // give their decoded pictures back now, while the renderer behind still exists.
@@ -34,11 +41,21 @@ DeferredDecodeRenderer::~DeferredDecodeRenderer() {
             helper_->stop = true;
         }
         helper_->changed.notify_all();
-        helper_->thread.join();
+        for (std::thread& thread : helper_->threads) thread.join();
         helper_.reset();
     }
     for (Slot* slot : registry_->live) slot->decoded.reset();
     registry_->live.clear();
+}
+
+Renderer* DeferredDecodeRenderer::behind() {
+    // Tried once: a renderer that could not be made is not asked for again every frame.
+    if (!inner_ && openInner_) inner_ = std::exchange(openInner_, nullptr)();
+    return inner_;
+}
+
+bool DeferredDecodeRenderer::open() {
+    return behind() != nullptr;
 }
 
 void DeferredDecodeRenderer::destroySlot(void* p) {
@@ -48,7 +65,10 @@ void DeferredDecodeRenderer::destroySlot(void* p) {
 
 Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
     const std::optional<Size> size = pngSize(path);
-    if (!size) return inner_.loadTexture(path);
+    if (!size) {
+        Renderer* inner = behind();
+        return inner ? inner->loadTexture(path) : nullptr;
+    }
     if (isTooLargeToDecode(*size)) return nullptr;  // the caller names it
     auto slot = std::make_unique<Slot>(Slot{path, {}, false, false, 0, registry_, nextId_++, false});
     registry_->live.insert(slot.get());
@@ -58,17 +78,20 @@ Texture* DeferredDecodeRenderer::loadTexture(const std::string& path) {
 }
 
 Texture* DeferredDecodeRenderer::createTexture(int width, int height, const std::uint8_t* rgba) {
-    return inner_.createTexture(width, height, rgba);
+    Renderer* inner = behind();
+    return inner ? inner->createTexture(width, height, rgba) : nullptr;
 }
 
 Texture* DeferredDecodeRenderer::loadTextureFromMemory(const std::uint8_t* bytes, std::size_t size,
                                                        const std::string& name) {
-    return inner_.loadTextureFromMemory(bytes, size, name);
+    Renderer* inner = behind();
+    return inner ? inner->loadTextureFromMemory(bytes, size, name) : nullptr;
 }
 
 Texture* DeferredDecodeRenderer::renderText(const std::string& fontPath, float size, const std::string& text,
                                             TextAlign align, float lineWidth) {
-    return inner_.renderText(fontPath, size, text, align, lineWidth);
+    Renderer* inner = behind();
+    return inner ? inner->renderText(fontPath, size, text, align, lineWidth) : nullptr;
 }
 
 void DeferredDecodeRenderer::beginFrame(Color4B clear) {
@@ -78,7 +101,7 @@ void DeferredDecodeRenderer::beginFrame(Color4B clear) {
     toDecode_.clear();
     inFrame_ = true;
     ++frame_;
-    inner_.beginFrame(clear);
+    if (Renderer* inner = behind()) inner->beginFrame(clear);
 }
 
 void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads,
@@ -97,10 +120,11 @@ void DeferredDecodeRenderer::drawQuads(Texture* texture, BlendMode blend, const 
 void DeferredDecodeRenderer::drawDecoded(Texture* texture, BlendMode blend, const Quad* quads,
                                          std::size_t count) {
     auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
-    if (!slot || !registry_->live.count(slot)) return inner_.drawQuads(texture, blend, quads, count);
+    if (!inner_) return;
+    if (!slot || !registry_->live.count(slot)) return inner_->drawQuads(texture, blend, quads, count);
     decode(*slot);
     slot->drawnFrame = frame_;
-    if (slot->decoded) inner_.drawQuads(slot->decoded.get(), blend, quads, count);
+    if (slot->decoded) inner_->drawQuads(slot->decoded.get(), blend, quads, count);
 }
 
 void DeferredDecodeRenderer::decode(Slot& slot) {
@@ -108,6 +132,8 @@ void DeferredDecodeRenderer::decode(Slot& slot) {
 }
 
 void DeferredDecodeRenderer::decode(const std::vector<Slot*>& slots) {
+    // Without a renderer behind there is no texture to make: the pictures wait for one.
+    if (!behind()) return;
     // A picture the helper is decoding is waited for rather than decoded twice.
     for (Slot* slot : slots)
         if (slot->withHelper) takeFromHelper(slot);
@@ -122,8 +148,8 @@ void DeferredDecodeRenderer::decode(const std::vector<Slot*>& slots) {
     if (fresh.empty()) return;
     const auto start = std::chrono::steady_clock::now();
     std::vector<Ptr<Texture>> decoded = paths.size() == 1
-                                            ? std::vector<Ptr<Texture>>{inner_.loadTexture(paths[0])}
-                                            : inner_.loadTextures(paths);
+                                            ? std::vector<Ptr<Texture>>{inner_->loadTexture(paths[0])}
+                                            : inner_->loadTextures(paths);
     decodeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         if (i < decoded.size()) fresh[i]->decoded = std::move(decoded[i]);
@@ -147,24 +173,73 @@ void DeferredDecodeRenderer::endFrame() {
         held_.clear();
         heldQuads_.clear();
     }
-    inner_.endFrame();
+    if (inner_) inner_->endFrame();
     firstFrame_ = false;
     decodeAheadStep();
 }
 
 void DeferredDecodeRenderer::idleFrame() {
-    inner_.idleFrame();
+    if (inner_) inner_->idleFrame();
     decodeAheadStep();
 }
 
-void DeferredDecodeRenderer::decodeAheadStep() {
-    if (!decodeAhead_) return;
-    if (!offThreadAsked_) {
+bool DeferredDecodeRenderer::decodesOffThread() {
+    if (!decodeAhead_) return false;
+    if (!offThreadAsked_ && inner_) {
         offThreadAsked_ = true;
-        offThread_ = inner_.startDecodingOffThread();
+        offThread_ = inner_->startDecodingOffThread();
+        if (offThread_)
+            decode_ = [inner = inner_](const std::string& path) { return inner->decodePicture(path); };
     }
-    if (offThread_) takeFromHelper();
+    return offThread_;
+}
+
+void DeferredDecodeRenderer::decodeAheadStep() {
+    if (!decodeAhead_ || !inner_) return;
+    if (decodesOffThread()) takeFromHelper();
     decodeAhead();
+}
+
+void DeferredDecodeRenderer::helperLoop(Helper& h, const PictureDecoder& decode, bool soonOnly) {
+    // At most two large decoded pictures wait for their textures at a time; small ones (most
+    // of a scene's) do not hold the helpers up.
+    constexpr std::size_t kMostLargeWaiting = 2, kLarge = 256 * 256;
+    const auto large = [&h] {
+        return static_cast<std::size_t>(std::count_if(h.done.begin(), h.done.end(), [](const Job& j) {
+            return j.picture && j.picture->pixels >= kLarge;
+        }));
+    };
+    std::unique_lock lock(h.mutex);
+    for (;;) {
+        auto next = h.jobs.end();
+        h.changed.wait(lock, [&] {
+            if (h.stop) return true;
+            if (large() >= kMostLargeWaiting) return false;
+            next = std::find_if(h.jobs.begin(), h.jobs.end(),
+                                [soonOnly](const Job& j) { return !soonOnly || j.soon; });
+            return next != h.jobs.end();
+        });
+        if (h.stop) return;
+        Job job = std::move(*next);
+        h.jobs.erase(next);
+        h.busyWith.push_back(job.slot);
+        lock.unlock();
+        job.picture = decode(job.path);
+        lock.lock();
+        h.busyWith.erase(std::find(h.busyWith.begin(), h.busyWith.end(), job.slot));
+        h.done.push_back(std::move(job));
+        h.changed.notify_all();
+    }
+}
+
+void DeferredDecodeRenderer::startHelper() {
+    if (helper_) return;
+    helper_ = std::make_unique<Helper>();
+    // A second thread for a coming scene's pictures where the machine has cores to spare.
+    const bool second = std::thread::hardware_concurrency() >= 3;
+    for (int i = 0; i < (second ? 2 : 1); ++i)
+        helper_->threads.emplace_back(
+            [h = helper_.get(), &decode = decode_, soonOnly = i > 0] { helperLoop(*h, decode, soonOnly); });
 }
 
 void DeferredDecodeRenderer::decodeAhead() {
@@ -181,39 +256,10 @@ void DeferredDecodeRenderer::decodeAhead() {
             Slot* slot = waiting_[nextWaiting_];
             if (!registry_->live.count(slot) || slot->tried || slot->released || slot->withHelper) continue;
             slot->withHelper = true;
-            jobs.push_back({slot, slot->id, slot->path, nullptr});
+            jobs.push_back({slot, slot->id, slot->path, nullptr, false});
         }
         if (!jobs.empty()) {
-            if (!helper_) {
-                helper_ = std::make_unique<Helper>();
-                helper_->thread = std::thread([h = helper_.get(), &inner = inner_] {
-                    // At most two large decoded pictures wait for their textures at a time;
-                    // small ones (most of a scene's) do not hold the helper up.
-                    constexpr std::size_t kMostLargeWaiting = 2, kLarge = 256 * 256;
-                    const auto large = [h] {
-                        return std::count_if(h->done.begin(), h->done.end(), [](const Job& j) {
-                            return j.picture && j.picture->pixels >= kLarge;
-                        });
-                    };
-                    std::unique_lock lock(h->mutex);
-                    for (;;) {
-                        h->changed.wait(lock, [h, &large] {
-                            return h->stop || (!h->jobs.empty() &&
-                                               static_cast<std::size_t>(large()) < kMostLargeWaiting);
-                        });
-                        if (h->stop) return;
-                        Job job = std::move(h->jobs.front());
-                        h->jobs.erase(h->jobs.begin());
-                        h->busyWith = job.slot;
-                        lock.unlock();
-                        job.picture = inner.decodePicture(job.path);
-                        lock.lock();
-                        h->busyWith = nullptr;
-                        h->done.push_back(std::move(job));
-                        h->changed.notify_all();
-                    }
-                });
-            }
+            startHelper();
             {
                 std::lock_guard lock(helper_->mutex);
                 for (Job& job : jobs) helper_->jobs.push_back(std::move(job));
@@ -255,7 +301,10 @@ bool DeferredDecodeRenderer::takeFromHelper(Slot* slot) {
             return std::any_of(helper_->done.begin(), helper_->done.end(),
                                [slot](const Job& j) { return j.slot == slot; });
         };
-        helper_->changed.wait(lock, [&] { return helper_->busyWith != slot; });
+        helper_->changed.wait(lock, [&] {
+            return std::find(helper_->busyWith.begin(), helper_->busyWith.end(), slot) ==
+                   helper_->busyWith.end();
+        });
         found = has();
         done.swap(helper_->done);
     }
@@ -273,7 +322,7 @@ void DeferredDecodeRenderer::install(Job& job) {
     if (slot.tried) return;
     slot.tried = true;
     const auto start = std::chrono::steady_clock::now();
-    slot.decoded = job.picture ? inner_.textureFromPicture(std::move(job.picture), slot.path) : nullptr;
+    slot.decoded = job.picture ? inner_->textureFromPicture(std::move(job.picture), slot.path) : nullptr;
     decodeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (slot.decoded) {
         ++decoded_;
@@ -293,12 +342,48 @@ void DeferredDecodeRenderer::shownSceneChanged() {
     }
 }
 
+void DeferredDecodeRenderer::willShow(const std::vector<Texture*>& textures) {
+    if (!decodesOffThread()) return;
+    std::vector<Slot*> wanted;
+    for (Texture* texture : textures) {
+        auto* slot = texture ? static_cast<Slot*>(texture->handle()) : nullptr;
+        if (!slot || !registry_->live.count(slot) || slot->tried) continue;
+        if (std::find(wanted.begin(), wanted.end(), slot) == wanted.end()) wanted.push_back(slot);
+    }
+    if (wanted.empty()) return;
+    startHelper();
+    {
+        std::lock_guard lock(helper_->mutex);
+        std::vector<Job> soon;
+        for (Slot* slot : wanted) {
+            // Drawn again soon: decoded ahead although its last scene let go of it.
+            slot->released = false;
+            if (!slot->withHelper) {
+                slot->withHelper = true;
+                soon.push_back({slot, slot->id, slot->path, nullptr, true});
+                continue;
+            }
+            // Waiting in the queue: moved to its front. Being decoded, or done: left as it is.
+            const auto queued = std::find_if(helper_->jobs.begin(), helper_->jobs.end(),
+                                             [slot](const Job& j) { return j.slot == slot; });
+            if (queued == helper_->jobs.end()) continue;
+            soon.push_back(std::move(*queued));
+            soon.back().soon = true;
+            helper_->jobs.erase(queued);
+        }
+        helper_->jobs.insert(helper_->jobs.begin(), std::make_move_iterator(soon.begin()),
+                             std::make_move_iterator(soon.end()));
+    }
+    helper_->changed.notify_all();
+}
+
 bool DeferredDecodeRenderer::saveScreenshot(const std::string& path) {
-    return inner_.saveScreenshot(path);
+    Renderer* inner = behind();
+    return inner && inner->saveScreenshot(path);
 }
 
 std::size_t DeferredDecodeRenderer::drawCallsLastFrame() const {
-    return inner_.drawCallsLastFrame();
+    return inner_ ? inner_->drawCallsLastFrame() : 0;
 }
 
 }  // namespace engine

@@ -17,9 +17,16 @@
 // outlive this one's frames. When another scene is shown, the pictures larger than a sheet the one before
 // drew and the new one's first frame does not let go of their pixels at once (a scene faded out lives on,
 // unseen, until the fade ends, and its pictures with it): drawn again, they are decoded again.
+// A scene about to be shown (the first one, or one a fade brings in) is announced with the
+// pictures it draws (willShow): those go to the front of the helper's queue, and a second helper
+// thread takes them too, so the scene's first frame finds them decoded. The renderer behind may
+// come later than this one (a window opened after the first scene is built): pictures are then
+// decoded ahead with a decoder of their own, before the renderer behind exists.
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,7 +40,15 @@ namespace engine {
 
 class DeferredDecodeRenderer : public Renderer {
 public:
+    /// Decodes a picture file on any thread (null when it cannot be read).
+    using PictureDecoder = std::function<std::unique_ptr<DecodedPicture>(const std::string& path)>;
+
     explicit DeferredDecodeRenderer(Renderer& inner);
+    /// The renderer behind comes later: openInner makes it the first time something needs it
+    /// (a frame, a text, a picture made from pixels) or open() is called, and returns null when
+    /// it cannot (then nothing is drawn or made). Until then pictures are sized from their
+    /// headers and, with decoding ahead on, decoded ahead by decode on helper threads.
+    DeferredDecodeRenderer(std::function<Renderer*()> openInner, PictureDecoder decode);
     ~DeferredDecodeRenderer() override;
     DeferredDecodeRenderer(const DeferredDecodeRenderer&) = delete;
     DeferredDecodeRenderer& operator=(const DeferredDecodeRenderer&) = delete;
@@ -54,6 +69,11 @@ public:
     /// Lets go of the decoded pictures larger than a sheet drawn before and not in the frame
     /// just drawn.
     void shownSceneChanged() override;
+    /// The pictures of a scene about to be shown are decoded next, before any other waiting
+    /// picture, on up to two helper threads (decoding ahead on, and off-thread decoding).
+    void willShow(const std::vector<Texture*>& textures) override;
+    /// Makes the renderer behind now if it is not there yet; false when it cannot be made.
+    bool open();
     /// Pictures up to this many texels (sprite sheets, 512 x 512 and less) stay decoded when
     /// the scene changes: the next scene soon draws them, and decoding one in play would cost
     /// a frame. Larger ones are a scene's backdrops and boards.
@@ -86,16 +106,26 @@ private:
         std::uint64_t id;  ///< the slot's: a slot made later at the same address has another
         std::string path;
         std::unique_ptr<DecodedPicture> picture;
+        /// A picture of a scene about to be shown: ahead of the others, and any helper takes it.
+        bool soon = false;
     };
+    /// The first thread takes any job; the second only those of a scene about to be shown.
     struct Helper {
-        std::thread thread;
+        std::vector<std::thread> threads;
         std::mutex mutex;
         std::condition_variable changed;
-        std::vector<Job> jobs, done;
-        Slot* busyWith = nullptr;
+        std::deque<Job> jobs;
+        std::vector<Job> done;
+        std::vector<Slot*> busyWith;
         bool stop = false;
     };
     static void destroySlot(void* slot);
+    /// The renderer behind, made now if it comes later; null when there is none.
+    Renderer* behind();
+    /// Whether pictures may be decoded on the helper threads (asks the renderer behind once).
+    bool decodesOffThread();
+    void startHelper();
+    static void helperLoop(Helper& helper, const PictureDecoder& decode, bool soonOnly);
     /// What a frame's end does for decoding ahead.
     void decodeAheadStep();
     /// Hands the waiting pictures to the helper, or (without one) decodes the next here.
@@ -111,7 +141,9 @@ private:
     void decode(const std::vector<Slot*>& slots);
     void drawDecoded(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count);
 
-    Renderer& inner_;
+    Renderer* inner_ = nullptr;
+    std::function<Renderer*()> openInner_;
+    PictureDecoder decode_;
     std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
     /// Pictures in the order they were loaded, for decoding ahead; gone or decoded ones are
     /// skipped when reached.

@@ -29,6 +29,13 @@ bool RenderQueue::sameAs(const RenderQueue& other) const {
            std::memcmp(quads_.data(), other.quads_.data(), quads_.size() * sizeof(Quad)) == 0;
 }
 
+std::vector<Texture*> RenderQueue::textures() const {
+    std::vector<Texture*> out;
+    for (const Entry& e : entries_)
+        if (e.texture && std::find(out.begin(), out.end(), e.texture) == out.end()) out.push_back(e.texture);
+    return out;
+}
+
 void RenderQueue::clear() {
     entries_.clear();
     quads_.clear();

@@ -154,14 +154,29 @@ bool Runtime::draw(bool always) {
 
 void Runtime::runWithScene(Scene* scene) {
     impl_->director.runWithScene(scene);
+    announce(scene);
 }
 
 void Runtime::replaceScene(Scene* scene) {
     impl_->director.request(scene, 0, time_);
+    announce(scene);
 }
 
 void Runtime::replaceSceneWithFade(Scene* scene, float duration) {
     impl_->director.request(scene, duration > 0 ? toSeconds(duration) : 0, time_);
+    announce(scene);
+}
+
+// The incoming scene is built: what it would draw now is what its first frame needs, so the
+// renderer may get its pictures ready while the fade (or the window's opening) goes on.
+void Runtime::announce(Scene* scene) {
+    if (!renderer_ || !drawEnabled_ || !scene) return;
+    RenderQueue& queue = impl_->renderQueue;
+    queue.clear();
+    scene->visit(queue, Transform::identity(), 255, false);
+    const std::vector<Texture*> textures = queue.textures();
+    queue.clear();
+    if (!textures.empty()) renderer_->willShow(textures);
 }
 
 Scene* Runtime::runningScene() const {

@@ -43,6 +43,15 @@ public:
     /// application has set its view and context attributes. False when nothing could be made
     /// (a window was asked for and there is no display): the message is logged.
     bool init(const DesktopOptions& options);
+    /// init in two steps, so the game can build its first scene while the window opens:
+    /// prepare installs the renderer's front, the audio engine and this host without the
+    /// window (pictures loaded now are sized from their headers, and the first scene's are
+    /// decoded on helper threads at once); open then creates the window and its renderer.
+    /// Anything that needs the renderer before (a text, a picture made from pixels, a frame)
+    /// opens the window there and then. Headless, prepare does everything and open nothing.
+    /// open is false when the window cannot be made (no display: the message is logged).
+    bool prepare(const DesktopOptions& options);
+    bool open();
 
     /// Runs frames until quit(), the window is closed or a quit signal came (QuitSignals). Before each fixed
     /// 1/60 s step, beforeStep(frame) runs (a script or the autoplay bot queues input there); it returns
