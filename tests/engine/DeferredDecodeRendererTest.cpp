@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -299,5 +301,177 @@ TEST_F(DeferredDecodeRendererTest, DecodingAheadRunsOnAHelperThread) {
         ASSERT_FALSE(behind.decodedBy.empty());
         EXPECT_EQ(behind.decodedBy.front().first, d + "/a.png");
         EXPECT_EQ(deferred.decodedOffThread() + behind.loads.size(), 2u);
+    }
+}
+
+namespace {
+
+// A decoder of its own, for a renderer behind that comes later: notes what it decoded and on
+// which thread, and holds until the test opens its gate.
+struct GatedDecoder {
+    std::shared_future<void> gate;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<std::string, std::thread::id>> decoded;
+    DeferredDecodeRenderer::PictureDecoder function() {
+        return [this](const std::string& path) {
+            gate.wait();
+            std::lock_guard lock(mutex);
+            decoded.emplace_back(path, std::this_thread::get_id());
+            changed.notify_all();
+            return std::make_unique<DecodedPicture>();
+        };
+    }
+    void waitFor(std::size_t count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return decoded.size() >= count; });
+    }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& [path, thread] : decoded) out.push_back(path);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+}  // namespace
+
+// A window opened after the first scene is built: the scene's pictures are decoded on helper
+// threads before the renderer behind exists (only those the scene draws: the others wait for
+// the frames), and its first frame waits for those decodings rather than decoding again.
+TEST_F(DeferredDecodeRendererTest, AComingScenesPicturesAreDecodedBeforeTheRendererBehindExists) {
+    OffThreadRenderer behind;  // makes the textures; its own decoding is never asked for
+    std::promise<void> open;
+    GatedDecoder decoder;
+    decoder.gate = open.get_future().share();
+    int opened = 0;
+    {
+        DeferredDecodeRenderer deferred(
+            [&]() -> Renderer* {
+                ++opened;
+                return &behind;
+            },
+            decoder.function());
+        deferred.setDecodeAhead(true);
+        Ptr<Texture> sheet = deferred.loadTexture(png("sheet.png", 2, 2));
+        Ptr<Texture> backdrop = deferred.loadTexture(png("backdrop.png", 4, 4));
+        Ptr<Texture> splash = deferred.loadTexture(png("splash.png", 4, 4));
+        EXPECT_EQ(backdrop->width(), 4);  // sized from the header, with nothing behind yet
+        deferred.willShow({splash.get(), backdrop.get(), splash.get()});
+        open.set_value();
+        decoder.waitFor(2);
+        EXPECT_EQ(opened, 0);
+        const std::string d = dir.string();
+        EXPECT_EQ(decoder.paths(), (std::vector<std::string>{d + "/backdrop.png", d + "/splash.png"}));
+
+        ASSERT_TRUE(deferred.open());
+        EXPECT_EQ(opened, 1);
+        const Quad quad{};
+        deferred.beginFrame({});
+        deferred.drawQuads(backdrop, BlendMode::Normal, &quad, 1);
+        deferred.drawQuads(splash, BlendMode::Normal, &quad, 1);
+        deferred.endFrame();
+        EXPECT_EQ(behind.drawn.size(), 2u);
+        EXPECT_TRUE(behind.loads.empty());
+        EXPECT_TRUE(behind.batches.empty());
+        EXPECT_EQ(deferred.decodedOffThread(), 2u);
+        // The frame's end handed the sheet to a helper.
+        decoder.waitFor(3);
+        std::lock_guard lock(decoder.mutex);
+        EXPECT_EQ(decoder.decoded.back().first, d + "/sheet.png");
+        for (const auto& [path, thread] : decoder.decoded)
+            EXPECT_NE(thread, std::this_thread::get_id()) << path;
+    }
+    EXPECT_TRUE(behind.decodedBy.empty());
+}
+
+namespace {
+
+// Notes the order the helpers start their pictures in (they finish in any order).
+class StartNoter : public OffThreadRenderer {
+public:
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& path) const override {
+        {
+            std::lock_guard lock(startMutex);
+            startedOrder.push_back(path);
+        }
+        return OffThreadRenderer::decodePicture(path);
+    }
+    mutable std::mutex startMutex;
+    mutable std::vector<std::string> startedOrder;
+};
+
+}  // namespace
+
+// A scene about to be shown goes before the pictures already waiting for the helper, and the
+// pictures its last scene let go of are decoded ahead again.
+TEST_F(DeferredDecodeRendererTest, AComingScenesPicturesGoAheadOfTheWaitingOnes) {
+    StartNoter behind;
+    std::promise<void> open;
+    behind.gate = open.get_future().share();
+    DeferredDecodeRenderer deferred(behind);
+    deferred.setDecodeAhead(true);
+    Ptr<Texture> first = deferred.loadTexture(png("first.png", 2, 2));
+    std::vector<Ptr<Texture>> waiting;
+    for (const char* name : {"w1.png", "w2.png", "w3.png"})
+        waiting.emplace_back(deferred.loadTexture(png(name, 2, 2)));
+    Ptr<Texture> coming = deferred.loadTexture(png("coming.png", 2, 2));
+    deferred.beginFrame({});
+    deferred.endFrame();  // all five go to the helper, which holds the first at the gate
+    behind.started.get_future().wait();
+    deferred.willShow({coming.get()});
+    const std::string d = dir.string();
+    const auto started = [&behind] {
+        std::lock_guard lock(behind.startMutex);
+        return behind.startedOrder;
+    };
+    // Where a second helper takes a coming scene's pictures, it starts on this one while the
+    // first is still held; with one helper, the coming one is the next it starts.
+    if (std::thread::hardware_concurrency() >= 3) {
+        for (int i = 0; i < 5000 && started().size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(started(), (std::vector<std::string>{d + "/first.png", d + "/coming.png"}));
+    }
+    open.set_value();
+    for (int frame = 0; frame < 5000 && deferred.decodedCount() < 5; ++frame) {
+        deferred.beginFrame({});
+        deferred.endFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(deferred.decodedCount(), 5u);
+    const std::vector<std::string> order = started();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], d + "/first.png");
+    EXPECT_EQ(order[1], d + "/coming.png");
+    EXPECT_TRUE(behind.loads.empty());
+}
+
+// A renderer behind that comes later is made the first time something needs it, once; one that
+// cannot be made is not asked for again, and nothing is made or drawn without it.
+TEST_F(DeferredDecodeRendererTest, TheRendererBehindIsMadeWhenFirstNeeded) {
+    for (const bool can : {true, false}) {
+        SCOPED_TRACE(can ? "made" : "cannot be made");
+        CountingRenderer behind;
+        int asked = 0;
+        DeferredDecodeRenderer deferred(
+            [&]() -> Renderer* {
+                ++asked;
+                return can ? &behind : nullptr;
+            },
+            nullptr);
+        Ptr<Texture> picture = deferred.loadTexture(png("picture.png", 2, 2));
+        EXPECT_EQ(asked, 0);
+        Ptr<Texture> made = deferred.createTexture(2, 2, nullptr);  // pixels: for the renderer behind
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(static_cast<bool>(made), can);
+        EXPECT_EQ(deferred.open(), can);
+        const Quad quad{};
+        deferred.beginFrame({});
+        deferred.drawQuads(picture, BlendMode::Normal, &quad, 1);
+        deferred.endFrame();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(behind.drawn.size(), can ? 1u : 0u);
+        EXPECT_EQ(deferred.drawCallsLastFrame(), can ? 1u : 0u);
     }
 }

@@ -364,3 +364,50 @@ TEST_F(RuntimeTest, AMovingSceneDrawsEveryFrame) {
     EXPECT_EQ(renderer.drawn, 120);
     EXPECT_EQ(renderer.idle, 0);
 }
+
+namespace {
+
+// Notes the textures each scene about to be shown was announced with.
+class ComingNoter : public NullRenderer {
+public:
+    void willShow(const std::vector<Texture*>& textures) override { announced.push_back(textures); }
+    std::vector<std::vector<Texture*>> announced;
+};
+
+Scene* sceneDrawing(const std::vector<Texture*>& textures) {
+    Scene* scene = Scene::create();
+    for (Texture* t : textures) scene->addChild(Sprite::createWithTexture(t));
+    return scene;
+}
+
+}  // namespace
+
+// A scene about to be shown is announced to the renderer with the textures its first frame
+// draws, as it is run or asked for (before a fade starts), so their pictures can be readied
+// meanwhile; hidden and transparent parts are not among them. Nothing is announced while frames
+// are not drawn (headless).
+TEST_F(RuntimeTest, AComingSceneIsAnnouncedWithTheTexturesItDraws) {
+    Runtime& rt = Runtime::instance();
+    ComingNoter renderer;
+    rt.setRenderer(&renderer);
+    rt.setDrawEnabled(true);
+    Ptr<Texture> a(renderer.createTexture(4, 4, nullptr)), b(renderer.createTexture(4, 4, nullptr)),
+        hidden(renderer.createTexture(4, 4, nullptr)), clear(renderer.createTexture(4, 4, nullptr));
+    Scene* first = sceneDrawing({a.get(), b.get(), a.get()});
+    rt.runWithScene(first);
+    ASSERT_EQ(renderer.announced.size(), 1u);
+    EXPECT_EQ(renderer.announced[0], (std::vector<Texture*>{a.get(), b.get()}));
+
+    Scene* next = sceneDrawing({b.get(), hidden.get(), clear.get()});
+    next->getChildren()[1]->setVisible(false);
+    next->getChildren()[2]->setOpacity(0);
+    rt.replaceSceneWithFade(next);
+    ASSERT_EQ(renderer.announced.size(), 2u);
+    EXPECT_EQ(renderer.announced[1], (std::vector<Texture*>{b.get()}));
+    rt.replaceScene(sceneDrawing({a.get()}));
+    EXPECT_EQ(renderer.announced.size(), 3u);
+
+    rt.setDrawEnabled(false);
+    rt.replaceScene(sceneDrawing({a.get()}));
+    EXPECT_EQ(renderer.announced.size(), 3u);
+}

@@ -18,6 +18,7 @@
 #include "SdlTest.h"
 #include "engine/Engine.h"
 #include "engine/sdl/DesktopHost.h"
+#include "render/DeferredDecodeRenderer.h"
 
 using namespace engine;
 using engine::test::Picture;
@@ -269,6 +270,33 @@ TEST_F(WindowTest, OpensTitledAtTheDesignAspectOfTheDisplay) {
     EXPECT_NEAR(static_cast<double>(w) / h, 750.0 / 1134.0, 0.005);
     EXPECT_EQ(Runtime::instance().view()->getFrameSize(), Size(static_cast<float>(w), static_cast<float>(h)));
     EXPECT_TRUE(Runtime::instance().isDrawEnabled());
+}
+
+// Prepared, the host has no window yet: the game builds its first scene meanwhile, whose
+// pictures are decoded on helper threads while the window opens; the first frame then makes
+// their textures without decoding them again.
+TEST_F(WindowTest, APreparedHostOpensItsWindowAfterTheFirstSceneIsBuilt) {
+    writePictures();
+    sdl::DesktopHost host;
+    ASSERT_TRUE(host.prepare(sdl::DesktopOptions{}));
+    EXPECT_EQ(theWindow(), nullptr);
+    Runtime& rt = Runtime::instance();
+    Scene* scene = Scene::create();
+    Sprite* leaf = Sprite::create((dir / "leaf.png").string());
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->getContentSize(), Size(48, 48));  // from the header: nothing decoded yet
+    scene->addChild(leaf);
+    rt.runWithScene(scene);
+    EXPECT_EQ(theWindow(), nullptr);
+    ASSERT_TRUE(host.open());
+    ASSERT_NE(theWindow(), nullptr);
+    EXPECT_TRUE(host.open());  // once
+    rt.stepFrame();
+    auto* pictures = dynamic_cast<DeferredDecodeRenderer*>(host.renderer());
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures->decodedCount(), 1u);
+    EXPECT_EQ(pictures->decodedOffThread(), 1u);
+    EXPECT_EQ(rt.renderer()->drawCallsLastFrame(), 1u);
 }
 
 // The mixer and the sound device cost the first frame nothing: the window opens and shows its
