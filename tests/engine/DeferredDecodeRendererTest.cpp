@@ -310,6 +310,8 @@ namespace {
 // which thread, and holds until the test opens its gate.
 struct GatedDecoder {
     std::shared_future<void> gate;
+    /// Pictures whose path holds this are decoded opaque everywhere.
+    std::string opaqueName;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<std::string, std::thread::id>> decoded;
@@ -319,7 +321,9 @@ struct GatedDecoder {
             std::lock_guard lock(mutex);
             decoded.emplace_back(path, std::this_thread::get_id());
             changed.notify_all();
-            return std::make_unique<DecodedPicture>();
+            auto picture = std::make_unique<DecodedPicture>();
+            picture->opaque = !opaqueName.empty() && path.find(opaqueName) != std::string::npos;
+            return picture;
         };
     }
     void waitFor(std::size_t count) {
@@ -473,5 +477,63 @@ TEST_F(DeferredDecodeRendererTest, TheRendererBehindIsMadeWhenFirstNeeded) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(behind.drawn.size(), can ? 1u : 0u);
         EXPECT_EQ(deferred.drawCallsLastFrame(), can ? 1u : 0u);
+    }
+}
+
+namespace {
+
+Quad rectangle(float x0, float y0, float x1, float y1, std::uint8_t alpha = 255) {
+    const Color4B c{255, 255, 255, alpha};
+    return {{x0, y1, c, 0, 0}, {x0, y0, c, 0, 1}, {x1, y1, c, 1, 0}, {x1, y0, c, 1, 1}};
+}
+
+}  // namespace
+
+// The first frame neither waits for nor draws what a later opaque picture covers whole (a
+// backdrop under a splash): it is never seen. What sticks out from under it, what is drawn
+// over it, and anything under a picture that lets some light through are drawn as usual; the
+// covered picture shows in the first frame that does not cover it.
+TEST_F(DeferredDecodeRendererTest, TheFirstFrameSkipsWhatAnOpaquePictureCoversWhole) {
+    struct Case {
+        const char* name;
+        bool splashOpaque;
+        std::uint8_t splashAlpha;
+        bool backdropSeen;
+    };
+    for (const Case& c :
+         {Case{"opaque splash", true, 255, false}, Case{"translucent picture", false, 255, true},
+          Case{"splash faded", true, 200, true}}) {
+        SCOPED_TRACE(c.name);
+        OffThreadRenderer behind;
+        std::promise<void> open;
+        GatedDecoder decoder;
+        decoder.gate = open.get_future().share();
+        decoder.opaqueName = c.splashOpaque ? "splash" : "none";
+        open.set_value();
+        DeferredDecodeRenderer deferred([&]() -> Renderer* { return &behind; }, decoder.function());
+        deferred.setDecodeAhead(true);
+        Ptr<Texture> backdrop = deferred.loadTexture(png(std::string(c.name) + "-backdrop.png", 4, 4));
+        Ptr<Texture> splash = deferred.loadTexture(png(std::string(c.name) + "-splash.png", 4, 4));
+        Ptr<Texture> badge = deferred.loadTexture(png(std::string(c.name) + "-badge.png", 2, 2));
+        deferred.willShow({backdrop.get(), splash.get()});
+        decoder.waitFor(2);
+        const Quad under = rectangle(10, 10, 90, 90), out = rectangle(80, 80, 120, 120),
+                   whole = rectangle(0, 0, 100, 100, c.splashAlpha), over = rectangle(40, 40, 60, 60);
+        deferred.beginFrame({});
+        deferred.drawQuads(backdrop, BlendMode::Normal, &under, 1);
+        deferred.drawQuads(badge, BlendMode::Normal, &out, 1);  // sticks out
+        deferred.drawQuads(splash, BlendMode::Normal, &whole, 1);
+        deferred.drawQuads(badge, BlendMode::Normal, &over, 1);
+        deferred.endFrame();
+        ASSERT_EQ(behind.quads.size(), c.backdropSeen ? 4u : 3u);
+        EXPECT_EQ(behind.quads[c.backdropSeen ? 1 : 0][0].br.x, 120);
+        EXPECT_EQ(behind.quads.back()[0].br.x, 60);
+        deferred.beginFrame({});
+        deferred.drawQuads(backdrop, BlendMode::Normal, &under, 1);
+        deferred.endFrame();
+        ASSERT_FALSE(behind.drawn.empty());
+        EXPECT_EQ(behind.drawn.back()->width(), 4);
+        EXPECT_EQ(behind.quads.back()[0].br.x, 90);
+        EXPECT_TRUE(behind.decodedBy.empty());
     }
 }

@@ -208,6 +208,14 @@ std::unique_ptr<DecodedPicture> SdlRenderer::decodeFile(const std::string& path)
     if (!decoded) return nullptr;
     auto picture = std::make_unique<DecodedSurface>(decoded);
     picture->pixels = static_cast<std::size_t>(decoded->w) * static_cast<std::size_t>(decoded->h);
+    if (decoded->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(decoded)) {
+        picture->opaque = true;
+        for (int y = 0; y < decoded->h && picture->opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(decoded->pixels) + static_cast<std::ptrdiff_t>(y) * decoded->pitch);
+            picture->opaque = std::all_of(row, row + decoded->w, [](Uint32 p) { return (p >> 24) == 0xff; });
+        }
+    }
     return picture;
 }
 

@@ -34,6 +34,8 @@ public:
     virtual ~DecodedPicture() = default;
     /// Its size in pixels (what it holds in memory while it waits).
     std::size_t pixels = 0;
+    /// Every pixel is fully opaque: nothing drawn under it shows through.
+    bool opaque = false;
 };
 
 /// A drawing backend: textures, text, batched quads, screenshots.

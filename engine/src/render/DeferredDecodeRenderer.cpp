@@ -8,6 +8,29 @@
 #include "render/PngSize.h"
 
 namespace engine {
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box boxOf(const Quad& q) {
+    return {std::min({q.tl.x, q.bl.x, q.tr.x, q.br.x}), std::min({q.tl.y, q.bl.y, q.tr.y, q.br.y}),
+            std::max({q.tl.x, q.bl.x, q.tr.x, q.br.x}), std::max({q.tl.y, q.bl.y, q.tr.y, q.br.y})};
+}
+
+// An upright rectangle at full opacity at every corner: of an opaque picture, it hides what
+// lies wholly under it.
+bool solidRectangle(const Quad& q) {
+    return q.tl.x == q.bl.x && q.tr.x == q.br.x && q.tl.y == q.tr.y && q.bl.y == q.br.y &&
+           q.tl.color.a == 255 && q.bl.color.a == 255 && q.tr.color.a == 255 && q.br.color.a == 255;
+}
+
+bool inside(const Box& a, const Box& b) {
+    return a.x0 >= b.x0 && a.x1 <= b.x1 && a.y0 >= b.y0 && a.y1 <= b.y1;
+}
+
+}  // namespace
 
 /// What a deferred texture carries: its file and, once drawn, the decoded texture.
 struct DeferredDecodeRenderer::Slot {
@@ -22,6 +45,8 @@ struct DeferredDecodeRenderer::Slot {
     std::shared_ptr<Registry> registry;
     std::uint64_t id = 0;
     bool withHelper = false;
+    /// Decoded on a helper thread and found opaque everywhere.
+    bool opaque = false;
 };
 
 DeferredDecodeRenderer::DeferredDecodeRenderer(Renderer& inner) : inner_(&inner) {}
@@ -160,27 +185,66 @@ void DeferredDecodeRenderer::decode(const std::vector<Slot*>& slots) {
     }
 }
 
+std::vector<bool> DeferredDecodeRenderer::hiddenHeldDraws() const {
+    // Opaque as decoded, or as the helpers have decoded it (its texture not made yet).
+    std::unordered_set<const Slot*> opaque;
+    for (const Slot* slot : registry_->live)
+        if (slot->decoded && slot->opaque) opaque.insert(slot);
+    if (helper_) {
+        std::lock_guard lock(helper_->mutex);
+        for (const Job& job : helper_->done)
+            if (job.picture && job.picture->opaque && registry_->live.count(job.slot) &&
+                job.slot->id == job.id)
+                opaque.insert(job.slot);
+    }
+    std::vector<bool> hidden(held_.size(), false);
+    std::vector<Box> covers;  // the opaque rectangles drawn after the draw looked at
+    for (std::size_t i = held_.size(); i-- > 0;) {
+        const HeldDraw& draw = held_[i];
+        const Quad* quads = heldQuads_.data() + draw.first;
+        hidden[i] = draw.count > 0 && std::all_of(quads, quads + draw.count, [&covers](const Quad& q) {
+                        const Box box = boxOf(q);
+                        return std::any_of(covers.begin(), covers.end(),
+                                           [&box](const Box& c) { return inside(box, c); });
+                    });
+        auto* slot = draw.texture ? static_cast<Slot*>(draw.texture->handle()) : nullptr;
+        if (hidden[i] || draw.blend != BlendMode::Normal || !slot || !opaque.count(slot)) continue;
+        for (const Quad* q = quads; q != quads + draw.count; ++q)
+            if (solidRectangle(*q)) covers.push_back(boxOf(*q));
+    }
+    return hidden;
+}
+
 void DeferredDecodeRenderer::endFrame() {
     inFrame_ = false;
     if (!toDecode_.empty()) {
+        const std::vector<bool> hidden = hiddenHeldDraws();
         std::vector<Slot*> slots;
-        for (Slot* slot : toDecode_)
-            if (registry_->live.count(slot)) slots.push_back(slot);
+        for (Slot* slot : toDecode_) {
+            if (!registry_->live.count(slot)) continue;
+            for (std::size_t i = 0; i < held_.size(); ++i)
+                if (!hidden[i] && held_[i].texture && held_[i].texture->handle() == slot) {
+                    slots.push_back(slot);
+                    break;
+                }
+        }
         decode(slots);
         toDecode_.clear();
-        for (const HeldDraw& draw : held_)
-            drawDecoded(draw.texture.get(), draw.blend, heldQuads_.data() + draw.first, draw.count);
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            if (!hidden[i])
+                drawDecoded(held_[i].texture.get(), held_[i].blend, heldQuads_.data() + held_[i].first,
+                            held_[i].count);
         held_.clear();
         heldQuads_.clear();
     }
     if (inner_) inner_->endFrame();
-    firstFrame_ = false;
-    decodeAheadStep();
+    // The first frame is the one everybody waits for: it makes no texture but its own.
+    decodeAheadStep(!std::exchange(firstFrame_, false));
 }
 
 void DeferredDecodeRenderer::idleFrame() {
     if (inner_) inner_->idleFrame();
-    decodeAheadStep();
+    decodeAheadStep(true);
 }
 
 bool DeferredDecodeRenderer::decodesOffThread() {
@@ -194,16 +258,16 @@ bool DeferredDecodeRenderer::decodesOffThread() {
     return offThread_;
 }
 
-void DeferredDecodeRenderer::decodeAheadStep() {
+void DeferredDecodeRenderer::decodeAheadStep(bool makeTextures) {
     if (!decodeAhead_ || !inner_) return;
-    if (decodesOffThread()) takeFromHelper();
+    if (decodesOffThread() && makeTextures) takeFromHelper();
     decodeAhead();
 }
 
 void DeferredDecodeRenderer::helperLoop(Helper& h, const PictureDecoder& decode, bool soonOnly) {
     // At most two large decoded pictures wait for their textures at a time; small ones (most
     // of a scene's) do not hold the helpers up.
-    constexpr std::size_t kMostLargeWaiting = 2, kLarge = 256 * 256;
+    constexpr std::size_t kMostLargeWaiting = 2, kLarge = kLargePixels;
     const auto large = [&h] {
         return static_cast<std::size_t>(std::count_if(h.done.begin(), h.done.end(), [](const Job& j) {
             return j.picture && j.picture->pixels >= kLarge;
@@ -273,12 +337,24 @@ void DeferredDecodeRenderer::decodeAhead() {
     }
 }
 
+// At most one large texture is made a frame: each is a few milliseconds of copying, and a
+// scene's backdrops and boards finishing together would otherwise land on one frame.
 void DeferredDecodeRenderer::takeFromHelper() {
     if (!helper_) return;
     std::vector<Job> done;
     {
         std::lock_guard lock(helper_->mutex);
-        done.swap(helper_->done);
+        bool large = false;
+        for (auto it = helper_->done.begin(); it != helper_->done.end();) {
+            const bool isLarge = it->picture && it->picture->pixels >= kLargePixels;
+            if (isLarge && large) {
+                ++it;
+                continue;
+            }
+            large = large || isLarge;
+            done.push_back(std::move(*it));
+            it = helper_->done.erase(it);
+        }
     }
     helper_->changed.notify_all();
     for (Job& job : done) install(job);
@@ -287,7 +363,6 @@ void DeferredDecodeRenderer::takeFromHelper() {
 bool DeferredDecodeRenderer::takeFromHelper(Slot* slot) {
     if (!helper_) return false;
     std::vector<Job> done;
-    bool found = false;
     {
         std::unique_lock lock(helper_->mutex);
         const auto queued = std::find_if(helper_->jobs.begin(), helper_->jobs.end(),
@@ -297,20 +372,21 @@ bool DeferredDecodeRenderer::takeFromHelper(Slot* slot) {
             slot->withHelper = false;
             return false;
         }
-        const auto has = [&] {
-            return std::any_of(helper_->done.begin(), helper_->done.end(),
-                               [slot](const Job& j) { return j.slot == slot; });
-        };
         helper_->changed.wait(lock, [&] {
             return std::find(helper_->busyWith.begin(), helper_->busyWith.end(), slot) ==
                    helper_->busyWith.end();
         });
-        found = has();
-        done.swap(helper_->done);
+        // Only its own: the others' textures are made at frames' ends.
+        const auto it = std::find_if(helper_->done.begin(), helper_->done.end(),
+                                     [slot](const Job& j) { return j.slot == slot; });
+        if (it != helper_->done.end()) {
+            done.push_back(std::move(*it));
+            helper_->done.erase(it);
+        }
     }
     helper_->changed.notify_all();
     for (Job& job : done) install(job);
-    return found;
+    return !done.empty();
 }
 
 // The texture of a picture the helper decoded, unless its texture went meanwhile (its scene
@@ -321,6 +397,7 @@ void DeferredDecodeRenderer::install(Job& job) {
     slot.withHelper = false;
     if (slot.tried) return;
     slot.tried = true;
+    slot.opaque = job.picture && job.picture->opaque;
     const auto start = std::chrono::steady_clock::now();
     slot.decoded = job.picture ? inner_->textureFromPicture(std::move(job.picture), slot.path) : nullptr;
     decodeSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

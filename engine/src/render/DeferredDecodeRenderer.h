@@ -21,7 +21,9 @@
 // pictures it draws (willShow): those go to the front of the helper's queue, and a second helper
 // thread takes them too, so the scene's first frame finds them decoded. The renderer behind may
 // come later than this one (a window opened after the first scene is built): pictures are then
-// decoded ahead with a decoder of their own, before the renderer behind exists.
+// decoded ahead with a decoder of their own, before the renderer behind exists. In the first
+// frame, what a later opaque picture covers whole (a backdrop under a splash) is neither waited
+// for nor drawn: it is never seen.
 
 #include <condition_variable>
 #include <cstdint>
@@ -78,6 +80,9 @@ public:
     /// the scene changes: the next scene soon draws them, and decoding one in play would cost
     /// a frame. Larger ones are a scene's backdrops and boards.
     static constexpr long kSheetTexels = 512 * 512;
+    /// Decoded pictures this large (texels) or larger are the ones whose textures take time to
+    /// make: at most one is made at a frame's end, and at most two wait for theirs.
+    static constexpr std::size_t kLargePixels = 256 * 256;
 
     /// Pictures decoded so far (once each, and again after being let go), and the time that took
     /// on the renderer's thread.
@@ -126,8 +131,9 @@ private:
     bool decodesOffThread();
     void startHelper();
     static void helperLoop(Helper& helper, const PictureDecoder& decode, bool soonOnly);
-    /// What a frame's end does for decoding ahead.
-    void decodeAheadStep();
+    /// What a frame's end does for decoding ahead (making the textures the helpers have
+    /// finished, if asked to).
+    void decodeAheadStep(bool makeTextures);
     /// Hands the waiting pictures to the helper, or (without one) decodes the next here.
     void decodeAhead();
     /// Makes the textures of the pictures the helper has decoded.
@@ -140,6 +146,8 @@ private:
     /// Decodes the slots together; each is tried once.
     void decode(const std::vector<Slot*>& slots);
     void drawDecoded(Texture* texture, BlendMode blend, const Quad* quads, std::size_t count);
+    /// Which of the held draws a later opaque picture covers whole.
+    std::vector<bool> hiddenHeldDraws() const;
 
     Renderer* inner_ = nullptr;
     std::function<Renderer*()> openInner_;
