@@ -218,7 +218,15 @@ std::vector<bool> DeferredDecodeRenderer::hiddenHeldDraws() const {
 void DeferredDecodeRenderer::endFrame() {
     inFrame_ = false;
     if (!toDecode_.empty()) {
-        const std::vector<bool> hidden = hiddenHeldDraws();
+        // The helpers' pictures are waited for from the topmost draw down, so that one found
+        // opaque spares the wait for those it covers.
+        std::vector<bool> hidden = hiddenHeldDraws();
+        if (behind())
+            for (std::size_t i = held_.size(); i-- > 0;) {
+                auto* slot = held_[i].texture ? static_cast<Slot*>(held_[i].texture->handle()) : nullptr;
+                if (hidden[i] || !slot || !registry_->live.count(slot) || !slot->withHelper) continue;
+                if (takeFromHelper(slot)) hidden = hiddenHeldDraws();
+            }
         std::vector<Slot*> slots;
         for (Slot* slot : toDecode_) {
             if (!registry_->live.count(slot)) continue;
