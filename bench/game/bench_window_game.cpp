@@ -22,6 +22,7 @@
 
 #include "GameSession.h"
 #include "app/GameData.h"
+#include "audio/DeferredAudio.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(window, &info);
     engine::Runtime& rt = engine::Runtime::instance();
     rt.setDrawEnabled(true);
+    auto* sound = dynamic_cast<engine::DeferredAudio*>(session.host().audio());
     std::vector<Frame> frames;
     frames.reserve(16384);
     for (std::uint64_t i = 0; i < kMostFrames; ++i) {
@@ -84,12 +86,16 @@ int main(int argc, char** argv) {
         const double w = wallMs(), c = threadMs();
         session.step();
         if (rt.lastFrameDrawn()) SDL_RenderPresent(window);  // as the desktop loop: a still frame is not
+        // The sound opens once the first frame is shown, as the desktop loop opens it (not at the
+        // first sound wanted, the countdown's, in the middle of a level).
+        if (i == 0 && sound) sound->start();
         frames.push_back(
             {rt.frameCount(), wallMs() - w, threadMs() - c, kind, GameData::Level, rt.isTransitioning()});
     }
     std::vector<double> wall, cpu;
     std::size_t longFrames = 0, inLevels = 0;
-    // The first frame is start-up's (its pictures decoded together; section 4 measures it).
+    // The first frame is start-up's (its pictures decoded together, the sound opened after it;
+    // section 4 measures it).
     if (!frames.empty()) frames.erase(frames.begin());
     for (const Frame& f : frames) {
         wall.push_back(f.wall);
