@@ -136,10 +136,12 @@ DesktopHost::~DesktopHost() {
 }
 
 bool DesktopHost::init(const DesktopOptions& options) {
+    Runtime& rt = Runtime::instance();
+    const bool drawing = rt.isDrawEnabled();
     if (!prepare(options)) return false;
     if (open()) return true;
     // As if it had never started: the runtime gets none of it.
-    Runtime& rt = Runtime::instance();
+    rt.setDrawEnabled(drawing);
     if (rt.renderer() == impl_->installed()) rt.setRenderer(nullptr);
     rt.setAudio(nullptr);
     rt.setHost(nullptr);
