@@ -268,7 +268,9 @@ std::vector<Ptr<Texture>> SdlRenderer::loadTextures(const std::vector<std::strin
                 if (next >= paths.size()) return;
                 i = next++;
             }
-            SDL_Surface* decoded = decodeArgb(paths[i]);
+            // Converted where the texture is made, straight into it: one copy of each picture.
+            const std::optional<Size> size = pngSize(paths[i]);
+            SDL_Surface* decoded = size && isTooLargeToDecode(*size) ? nullptr : IMG_Load(paths[i].c_str());
             {
                 std::lock_guard lock(mutex);
                 surfaces[i] = decoded;
