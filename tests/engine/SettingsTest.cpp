@@ -598,19 +598,21 @@ TEST_F(SettingsTest, ARecordThatWaitsIsNumberedWhenItReachesTheDisk) {
     EXPECT_EQ(recordsOf(memory, "r."), (Records{{recordKey(1), "m1"}, {recordKey(2), "m2"}}));
 }
 
-// A fresh store reaches the disk in one sync of its file and one of its folder, not one at each
-// step of its set-up; from then on each value saved has reached the disk when its call returns,
-// a value saved again unchanged costs nothing, and opening a store that exists syncs nothing.
+// A fresh store reaches the disk in one sync of its file, not one at each step of its set-up;
+// from then on each value saved has reached the disk (its log, and the folder the first time)
+// when its call returns, a value saved again unchanged costs nothing, and opening a store that
+// exists syncs nothing.
 TEST_F(SettingsTest, AFreshStoreIsSyncedOnceAndEverySavedValueBeforeItsCallReturns) {
     {
         Settings s;
         SyncLog log;
         ASSERT_TRUE(s.open(db_));
-        EXPECT_EQ(log.files, (std::vector<std::string>{"settings.db", dir_.filename().string()}));
+        EXPECT_EQ(log.files, std::vector<std::string>{"settings.db"});
         log.files.clear();
         ASSERT_TRUE(s.setInt("HIGHSCORE", 42));
-        EXPECT_NE(std::find(log.files.begin(), log.files.end(), "settings.db-wal"), log.files.end())
-            << "the score was not synced before setInt returned";
+        for (const std::string& file : {std::string("settings.db-wal"), dir_.filename().string()})
+            EXPECT_NE(std::find(log.files.begin(), log.files.end(), file), log.files.end())
+                << file << " was not synced before setInt returned";
         log.files.clear();
         ASSERT_TRUE(s.setInt("HIGHSCORE", 42));
         EXPECT_TRUE(log.files.empty());

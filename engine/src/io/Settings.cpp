@@ -1,6 +1,5 @@
 #include "engine/Settings.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,7 +263,7 @@ struct Settings::Impl {
                            name + ": no room for the write-ahead log; saving with a rollback journal");
             if (rc != SQLITE_OK) return fail(rc);
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
-            if (fresh && (rc = syncNewFile(file)) != SQLITE_OK) return fail(rc);
+            if (fresh && (rc = syncNewFile()) != SQLITE_OK) return fail(rc);
         }
         if (readOnly || sqlite3_db_readonly(db.get(), "main") == 1) return fail(SQLITE_READONLY, "read-only");
         // A table that cannot take our upsert (no key constraint, a view) is one we did not make.
@@ -307,22 +306,16 @@ struct Settings::Impl {
         return mode;
     }
 
-    /// The fresh file's pages and its entry in the folder reach the disk in one sync each; from
-    /// here every commit syncs its log. (A log whose database file were lost or empty after a
-    /// crash would be thrown away with the values in it.)
-    int syncNewFile(const std::string& file) {
+    /// The fresh file's pages reach the disk in one sync; from here every commit syncs its
+    /// log, and the log's first sync syncs the folder too, with the file's entry in it. (A log
+    /// whose database file were lost or empty after a crash would be thrown away with the values
+    /// in it.)
+    int syncNewFile() {
         sqlite3_file* handle = nullptr;
-        int rc = sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &handle);
-        if (rc != SQLITE_OK || !handle || !handle->pMethods) return rc == SQLITE_OK ? SQLITE_IOERR_FSYNC : rc;
-        if ((rc = handle->pMethods->xSync(handle, SQLITE_SYNC_FULL)) != SQLITE_OK) return rc;
-        std::error_code ec;
-        fs::path folder = fs::absolute(fs::path(file), ec).parent_path();
-        if (ec || folder.empty()) folder = ".";
-        if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        return SQLITE_OK;
+        const int rc = sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &handle);
+        if (rc != SQLITE_OK) return rc;
+        if (!handle || !handle->pMethods) return SQLITE_IOERR_FSYNC;
+        return handle->pMethods->xSync(handle, SQLITE_SYNC_FULL);
     }
 
     /// Opens the file again and turns the write-ahead log off. In exclusive locking mode the
