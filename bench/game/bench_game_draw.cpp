@@ -261,7 +261,7 @@ SDL_Texture* pictureTexture(SDL_Renderer* r, const OwnDrawing& d) {
 
 // What the engine drew into the output itself (right after one of its flushes), drawn by SDL
 // as it drew it before: the veil's scaled copy blended, a particle's turned copy added, a
-// particle's triangle filled.
+// particle's triangle filled, a sprite's scaled copy blended.
 void replayOwn(SDL_Renderer* r, const OwnDrawing& d) {
     switch (d.kind) {
         case OwnDrawing::Kind::Veil:
@@ -276,6 +276,12 @@ void replayOwn(SDL_Renderer* r, const OwnDrawing& d) {
             realCopyF()(r, t, nullptr, &d.atF);
             break;
         }
+        case OwnDrawing::Kind::Copy:
+            SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(d.texture, d.colour.r, d.colour.g, d.colour.b);
+            SDL_SetTextureAlphaMod(d.texture, d.colour.a);
+            realCopyF()(r, d.texture, &d.source, &d.atF);
+            break;
         case OwnDrawing::Kind::Fill:
             SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_ADD);
             realGeometry()(r, d.texture, d.triangle, 3, nullptr, 0);
@@ -373,7 +379,9 @@ int main() {
     const std::vector<OwnDrawing> own = renderer->ownDrawingsLastFrame();
     const auto veils = std::count_if(own.begin(), own.end(),
                                      [](const OwnDrawing& d) { return d.kind == OwnDrawing::Kind::Veil; });
-    const auto particles = static_cast<long long>(own.size()) - veils;
+    const auto sprites = std::count_if(own.begin(), own.end(),
+                                       [](const OwnDrawing& d) { return d.kind == OwnDrawing::Kind::Copy; });
+    const auto particles = static_cast<long long>(own.size()) - veils - sprites;
     const std::vector<Uint32> enginePicture = readPixels(sdl);
     replay(sdl, steady, own);
     const int difference = worstDifference(readPixels(sdl), enginePicture);
@@ -404,12 +412,11 @@ int main() {
         "calls, software renderer %dx%d; thread CPU, median of %d each, the three ways alternating\n",
         static_cast<unsigned long long>(busiest), engineCalls, kWidth, kHeight, kRounds);
     std::printf(
-        "  engine %.3f ms; its %zu SDL calls (%lld copies), %lld veils it blends and %lld particle copies "
-        "and "
-        "triangles it adds itself, replayed bare (the veils and particles drawn by SDL) %.3f ms: engine/raw "
-        "%.3f, pictures %s (worst difference %d/255)\n",
-        e, drawing(steady), static_cast<long long>(copies), static_cast<long long>(veils), particles, r,
-        e / r,
+        "  engine %.3f ms; its %zu SDL calls (%lld copies), %lld veils and %lld scaled sprites it blends and "
+        "%lld particle copies and triangles it adds itself, replayed bare (those drawn by SDL) %.3f ms: "
+        "engine/raw %.3f, pictures %s (worst difference %d/255)\n",
+        e, drawing(steady), static_cast<long long>(copies), static_cast<long long>(veils),
+        static_cast<long long>(sprites), particles, r, e / r,
         difference == 0 ? "identical"
         : same          ? "alike"
                         : "NOT alike",

@@ -603,6 +603,84 @@ TEST_P(GlowTest, GlowingParticlesAreAddedExactlyAsSdlAddsThem) {
     EXPECT_GT(own.at(300, 234)[1], 250);
 }
 
+// Sprites drawn larger or smaller than their texels (the girl's pulsing shield, the
+// ultimate's streaks, the stretched bullseyes) are blended by the renderer itself: plain,
+// tinted, see-through, from part of a sheet, cut by the output's edges. The very picture SDL
+// draws, pixel for pixel.
+TEST_P(GlowTest, ScaledSpritesAreBlendedExactlyAsSdlBlendsThem) {
+    if (GetParam() != Output::Offscreen && !haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, GetParam());
+    if (HasFatalFailure()) return;
+    if (!windowRenderer) {
+        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+        ASSERT_TRUE(windowRenderer);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
+    std::vector<std::uint8_t> back;
+    for (int y = 0; y < 1134; ++y)
+        for (int x = 0; x < 750; ++x)
+            back.insert(back.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
+    cover(Runtime::instance().renderer()->createTexture(750, 1134, back.data()), 0, 0, 750, 1134);
+    // A sheet of 60 x 50: opaque, see-through and clear texels in bands, colours everywhere.
+    constexpr int kW = 60, kH = 50;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(255 - y * 5),
+                                 static_cast<std::uint8_t>((x * y) & 255),
+                                 static_cast<std::uint8_t>(y < 10   ? 255
+                                                           : y < 20 ? 0
+                                                                    : (x * 9 + y * 3) & 255)});
+    Ptr<Texture> sheet = Runtime::instance().renderer()->createTexture(kW, kH, px.data());
+    Ptr<SpriteFrame> part = SpriteFrame::create(sheet, Rect(10, 5, 30, 40), false, Vec2(), Size(30, 40));
+    struct Case {
+        float x, y, sx, sy;
+        bool part;
+        Color3B colour;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        {120, 900, 2.3f, 2.3f, false, {255, 255, 255}, 255},  // plain, larger
+        {320, 900, 0.7f, 0.6f, false, {255, 255, 255}, 255},  // plain, smaller
+        {520, 900, 3.1f, 1.4f, true, {255, 255, 255}, 255},   // part of the sheet
+        {150, 600, 2, 2, false, {200, 120, 40}, 255},         // tinted
+        {400, 600, 2.5f, 1.5f, false, {255, 255, 255}, 120},  // see-through
+        {620, 600, 1.8f, 2.2f, true, {90, 200, 255}, 200},
+        {5, 300, 3, 3, false, {255, 255, 255}, 255},     // cut by the left edge
+        {745, 300, 2, 4, true, {255, 255, 255}, 180},    // cut by the right edge
+        {375, 1130, 4, 2, false, {255, 200, 200}, 255},  // cut by the top
+    };
+    for (const Case& c : cases) {
+        Sprite* s = c.part ? Sprite::createWithSpriteFrame(part) : Sprite::createWithTexture(sheet);
+        s->setPosition(c.x, c.y);
+        s->setScale(c.sx, c.sy);
+        s->setColor(c.colour);
+        s->setOpacity(c.opacity);
+        scene->addChild(s);
+    }
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
+    ASSERT_NE(renderer, nullptr);
+    renderer->setOwnDrawing(false);
+    const Picture bySdl = shoot();
+    renderer->setOwnDrawing(true);
+    const std::size_t copies = renderer->ownCopies();
+    const Picture own = shoot();
+    EXPECT_GE(renderer->ownCopies(), copies + std::size(cases));
+    ASSERT_EQ(own.width, bySdl.width);
+    ASSERT_EQ(own.height, bySdl.height);
+    int worst = 0, differing = 0;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]);
+                worst = std::max(worst, d);
+                differing += d != 0;
+            }
+    EXPECT_EQ(worst, 0) << differing << " channels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, GlowTest,
                          ::testing::Values(Output::Offscreen, Output::SoftwareWindow),
                          [](const ::testing::TestParamInfo<Output>& p) {

@@ -114,6 +114,111 @@ private:
     bool keepAlpha_;
 };
 
+// Blends texels over a run of output pixels as SDL_BLENDMODE_BLEND does. Untinted, SDL's x86
+// blitter: a see-through texel leaves the pixel, an opaque one replaces it (alpha and all),
+// any other gives c = (s a >> 8) + (d (255 - a) >> 8) per channel, its alpha lane s * 255 >> 8
+// in place of s a. Tinted (a colour or an opacity), SDL's generic one: the texel tinted and
+// weighted by its alpha (c * m / 255, then c * a / 255), then c + (255 - a) d / 255, the alpha
+// a + (255 - a) d / 255; the RGB888 layout's top byte cleared.
+class BlendSpan {
+public:
+    BlendSpan(SDL_Color c, bool keepAlpha)
+        : mr_(c.r),
+          mg_(c.g),
+          mb_(c.b),
+          ma_(c.a),
+          plain_(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255),
+          keepAlpha_(keepAlpha) {}
+
+    void operator()(const Uint32* in, Uint32* out, int n) const {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ff = _mm_set1_epi16(255);
+        const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const auto alphas = [](__m128i v) {
+            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                       _MM_SHUFFLE(3, 3, 3, 3));
+        };
+        if (plain_) {
+            const auto two = [&](__m128i s, __m128i d) {
+                const __m128i a = alphas(s);
+                const __m128i sm = _mm_or_si128(a, _mm_and_si128(alphaLane, ff));  // A A A 255
+                return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sm), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(ff, a)), 8));
+            };
+            for (; x + 4 <= n; x += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                auto* at4 = reinterpret_cast<__m128i*>(out + x);
+                const __m128i d = _mm_loadu_si128(at4);
+                __m128i r = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                             two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+                const __m128i a = _mm_srli_epi32(s, 24);
+                const __m128i clear = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+                const __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+                r = _mm_or_si128(_mm_andnot_si128(opaque, r), _mm_and_si128(opaque, s));
+                r = _mm_or_si128(_mm_andnot_si128(clear, r), _mm_and_si128(clear, d));
+                _mm_storeu_si128(at4, r);
+            }
+        } else {
+            const __m128i mods = _mm_set_epi16(lane(ma_), lane(mr_), lane(mg_), lane(mb_), lane(ma_),
+                                               lane(mr_), lane(mg_), lane(mb_));
+            const __m128i outMask = _mm_set1_epi32(keepAlpha_ ? -1 : 0x00ffffff);
+            const auto two = [&](__m128i s, __m128i d) {
+                const __m128i t = div255(_mm_mullo_epi16(s, mods));
+                const __m128i a = alphas(t);
+                // Colour lanes weighted by the alpha, the alpha lane as it is.
+                const __m128i c = _mm_or_si128(_mm_andnot_si128(alphaLane, div255(_mm_mullo_epi16(t, a))),
+                                               _mm_and_si128(alphaLane, t));
+                return _mm_add_epi16(c, div255(_mm_mullo_epi16(_mm_sub_epi16(ff, a), d)));
+            };
+            for (; x + 4 <= n; x += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                auto* at4 = reinterpret_cast<__m128i*>(out + x);
+                const __m128i d = _mm_loadu_si128(at4);
+                const __m128i r =
+                    _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                     two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+                _mm_storeu_si128(at4, _mm_and_si128(r, outMask));
+            }
+        }
+#endif
+        for (; x < n; ++x) out[x] = one(in[x], out[x]);
+    }
+
+private:
+    static Uint32 channel(Uint32 v, int shift) {
+        return (v >> shift) & 0xff;
+    }
+    Uint32 one(Uint32 s, Uint32 d) const {
+        if (plain_) {
+            const Uint32 a = s >> 24;
+            if (a == 0) return d;
+            if (a == 255) return s;
+            Uint32 r = 0;
+            for (int shift : {0, 8, 16, 24}) {
+                const Uint32 m = shift == 24 ? 255 : a;
+                r |=
+                    std::min<Uint32>(255, (channel(s, shift) * m >> 8) + (channel(d, shift) * (255 - a) >> 8))
+                    << shift;
+            }
+            return r;
+        }
+        const Uint32 a = channel(s, 24) * ma_ / 255;
+        const Uint32 mods[3] = {mb_, mg_, mr_};
+        Uint32 r = keepAlpha_ ? (a + (255 - a) * channel(d, 24) / 255) << 24 : 0;
+        for (int i = 0; i < 3; ++i) {
+            const int shift = 8 * i;
+            const Uint32 c = channel(s, shift) * mods[i] / 255 * a / 255;
+            r |= (c + (255 - a) * channel(d, shift) / 255) << shift;
+        }
+        return r;
+    }
+
+    Uint32 mr_, mg_, mb_, ma_;
+    bool plain_, keepAlpha_;
+};
+
 }  // namespace
 
 OutputBlender::~OutputBlender() = default;
@@ -174,24 +279,45 @@ bool OutputBlender::add(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* 
     if (!SDL_IntersectRect(&at, &clip, &inside)) return true;
     // SDL scales the whole picture to the size on the output first, then adds what shows.
     SDL_Surface* source = picture;
-    if (at.w != picture->w || at.h != picture->h) {
-        if (!scratch_ || scratch_->w < at.w || scratch_->h < at.h) {
-            const int w = std::max(at.w, scratch_ ? scratch_->w : 0),
-                      h = std::max(at.h, scratch_ ? scratch_->h : 0);
-            scratch_.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-            if (!scratch_) return false;
-        }
-        SDL_Rect scaled{0, 0, at.w, at.h};
-        const int rc = scaleMode == SDL_ScaleModeNearest
-                           ? SDL_SoftStretch(picture, nullptr, scratch_.get(), &scaled)
-                           : SDL_SoftStretchLinear(picture, nullptr, scratch_.get(), &scaled);
-        if (rc != 0) return false;
-        source = scratch_.get();
-    }
+    if (at.w != picture->w || at.h != picture->h) source = scaled(picture, nullptr, at.w, at.h, scaleMode);
+    if (!source) return false;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
     const AddSpan span(colour, target->format->format == SDL_PIXELFORMAT_ARGB8888);
     for (int y = inside.y; y < inside.y + inside.h; ++y)
         span(row(source, inside.x - at.x, y - at.y), row(target, inside.x, y), inside.w);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
+}
+
+SDL_Surface* OutputBlender::scaled(SDL_Surface* picture, const SDL_Rect* source, int w, int h,
+                                   SDL_ScaleMode scaleMode) {
+    if (!scratch_ || scratch_->w < w || scratch_->h < h) {
+        scratch_.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, scratch_ ? scratch_->w : 0),
+                                                      std::max(h, scratch_ ? scratch_->h : 0), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+        if (!scratch_) return nullptr;
+    }
+    SDL_Rect whole{0, 0, w, h};
+    const int rc = scaleMode == SDL_ScaleModeNearest
+                       ? SDL_SoftStretch(picture, source, scratch_.get(), &whole)
+                       : SDL_SoftStretchLinear(picture, source, scratch_.get(), &whole);
+    return rc == 0 ? scratch_.get() : nullptr;
+}
+
+bool OutputBlender::blend(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texels,
+                          const SDL_Rect& source, const SDL_Rect& at, SDL_ScaleMode scaleMode,
+                          SDL_Color colour) {
+    if (at.w <= 0 || at.h <= 0) return true;
+    if (at.w == source.w && at.h == source.h) return false;
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&at, &clip, &inside)) return true;
+    // As SDL: the source scaled to the size on the output first, then blended where it shows.
+    SDL_Surface* picture = scaled(texels, &source, at.w, at.h, scaleMode);
+    if (!picture) return false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const BlendSpan span(colour, target->format->format == SDL_PIXELFORMAT_ARGB8888);
+    for (int y = inside.y; y < inside.y + inside.h; ++y)
+        span(row(picture, inside.x - at.x, y - at.y), row(target, inside.x, y), inside.w);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return true;
 }

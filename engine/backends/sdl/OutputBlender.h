@@ -35,6 +35,13 @@ public:
     /// picture cannot be scaled here.
     bool add(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* picture, const SDL_Rect& at,
              SDL_ScaleMode scaleMode, SDL_Color colour);
+    /// The rectangle source of texels (ARGB8888) scaled to at (output pixels, as SDL's copy
+    /// places it; another size than source's) with scaleMode, tinted by colour and blended by
+    /// its alpha over the target inside clip, as SDL_BLENDMODE_BLEND does (with SDL's x86
+    /// blitter's arithmetic where nothing tints it). False (nothing drawn) when it cannot be
+    /// scaled here.
+    bool blend(SDL_Surface* target, const SDL_Rect& clip, SDL_Surface* texels, const SDL_Rect& source,
+               const SDL_Rect& at, SDL_ScaleMode scaleMode, SDL_Color colour);
     /// A triangle of texels (ARGB8888) in one colour added to the target inside clip, as
     /// SDL_RenderGeometry adds it there: corners in output pixels (then moved by offset, the
     /// viewport's corner) and cut to whole ones, texture coordinates in 0..1 cut to texels, the
@@ -45,6 +52,8 @@ public:
                             const SDL_Surface* texels, const SDL_Vertex (&corners)[3]);
 
 private:
+    /// picture's source scaled to w x h into the scratch picture; null when it cannot be.
+    SDL_Surface* scaled(SDL_Surface* picture, const SDL_Rect* source, int w, int h, SDL_ScaleMode scaleMode);
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };

@@ -504,6 +504,7 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         const auto drawCopy = [&](const SoftwareGeometry::Copy& c) {
             drawLaidOut();
+            if (blend == BlendMode::Normal && c.flip == SDL_FLIP_NONE && blendCopyOver(t, c)) return;
             if (c.colour.r != mods.r || c.colour.g != mods.g || c.colour.b != mods.b) {
                 SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
                 ++stateChanges_;
@@ -548,7 +549,8 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             // Other glowing particles (turned, and stretched apart across and down) are filled
             // here as SDL would fill their triangles.
             if (t && blend == BlendMode::Additive && ownDrawing_)
-                if (SDL_Surface* texels = turnedCopies_->texels(t)) {
+                if (SDL_Surface* texels = turnedCopies_->texels(
+                        t, TurnedCopyCache::kMostTexels * TurnedCopyCache::kMostTexels)) {
                     drawLaidOut();
                     fillOver(t, texels, corners);
                     continue;
@@ -663,6 +665,47 @@ bool SdlRenderer::addOver(const TurnedCopyCache::Copy& copy) {
     drawn.scaleMode = copy.scaleMode;
     ownDrawingsLastFrame_.push_back(drawn);
     ++ownAdds_;
+    return true;
+}
+
+// A sprite's copy drawn larger or smaller than its texels blended over the output here, where
+// SDL would scale it into a picture allocated for the purpose and blend that one texel at a
+// time; the very pixels SDL's copy gives. False (nothing done) where SDL draws it: drawn at its
+// own size (SDL blends that straight away), a large texture (whose texels are not kept), an
+// output this cannot draw on, or a copy SDL would cut to a viewport inside the output.
+bool SdlRenderer::blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Copy& c) {
+    constexpr long long kMostTexels = 256 * 512;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect whole{0, 0, tw, th};
+    SDL_Rect source{};
+    if (!ownDrawing_ || !SDL_IntersectRect(&c.source, &whole, &source)) return false;
+    if (static_cast<int>(c.at.w) == source.w && static_cast<int>(c.at.h) == source.h) return false;
+    SDL_Surface* texels = turnedCopies_->texels(texture, kMostTexels);
+    SDL_Surface* target = texels ? directTarget() : nullptr;
+    if (!target) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    if (!SDL_HasIntersectionF(&c.at, &view)) return true;
+    const SDL_Rect at{static_cast<int>(c.at.x) + viewport.x, static_cast<int>(c.at.y) + viewport.y,
+                      static_cast<int>(c.at.w), static_cast<int>(c.at.h)};
+    const SDL_Rect output{0, 0, target->w, target->h};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&viewport, &output, &clip)) return true;
+    const auto within = [&at](const SDL_Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
+    };
+    if (within(output) && !within(clip)) return false;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    if (!blender_.blend(target, clip, texels, source, at, scaleMode, c.colour)) return false;
+    OwnDrawing drawn{OwnDrawing::Kind::Copy, flushesThisFrame_, texture};
+    drawn.source = source;
+    drawn.atF = c.at;
+    drawn.colour = c.colour;
+    ownDrawingsLastFrame_.push_back(drawn);
+    ++ownCopies_;
     return true;
 }
 

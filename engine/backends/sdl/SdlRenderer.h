@@ -77,22 +77,26 @@ public:
     std::size_t ownAdds() const { return ownAdds_; }
     /// Triangles of additive quads filled here rather than by SDL, since made.
     std::size_t ownFills() const { return ownFills_; }
+    /// Sprites' scaled copies blended here rather than by SDL, since made.
+    std::size_t ownCopies() const { return ownCopies_; }
     /// Off: veils and particles are drawn by SDL as well (what drawing them here must match;
     /// for tests and benchmarks). On by default.
     void setOwnDrawing(bool on) { ownDrawing_ = on; }
     /// What the frame begun last drew into the output itself, in order, each as SDL would
     /// have drawn it: a veil (the scaled copy SDL would have blended, and where), a turned
-    /// particle copy (its picture, colour, scaling and place, added), or a filled triangle (the
-    /// texture, its three corners, added). Each was drawn right after the SDL_RenderFlush
+    /// particle copy (its picture, colour, scaling and place, added), a filled triangle (the
+    /// texture, its three corners, added), or a sprite's scaled copy (the texture, its texels,
+    /// colour and place, blended). Each was drawn right after the SDL_RenderFlush
     /// numbered flush (from 1) of those the renderer made in that frame.
     struct OwnDrawing {
-        enum class Kind { Veil, Add, Fill } kind;
+        enum class Kind { Veil, Add, Fill, Copy } kind;
         std::size_t flush;
-        SDL_Texture* texture = nullptr;  ///< veil: the copy; fill: the texture
+        SDL_Texture* texture = nullptr;  ///< veil: the copy; fill, copy: the texture
+        SDL_Rect source{};               ///< copy: its texels
         SDL_Rect at{};                   ///< veil
         SDL_Surface* picture = nullptr;  ///< add: owned by the renderer
-        SDL_FRect atF{};                 ///< add
-        SDL_Color colour{};              ///< add
+        SDL_FRect atF{};                 ///< add, copy
+        SDL_Color colour{};              ///< add, copy
         SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
         SDL_Vertex triangle[3]{};  ///< fill
     };
@@ -119,6 +123,7 @@ private:
     SDL_Surface* directTarget();
     bool blendOver(const SDL_Rect& at, Uint32 argb);
     bool addOver(const TurnedCopyCache::Copy& copy);
+    bool blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Copy& c);
     void fillOver(SDL_Texture* texture, const SDL_Surface* texels, const SDL_Vertex (&corners)[4]);
     void warmNext();
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
@@ -139,7 +144,7 @@ private:
     int outputWidth_ = 0, outputHeight_ = 0;
     OutputBlender blender_;
     std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, ownAdds_ = 0, ownFills_ = 0,
-                warmedStates_ = 0;
+                ownCopies_ = 0, warmedStates_ = 0;
     int framesBegun_ = 0, warmStep_ = 0;
     bool warmDone_ = false;
     double warmMs_ = 0;

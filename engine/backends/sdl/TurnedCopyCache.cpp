@@ -38,12 +38,12 @@ void TurnedCopyCache::forget(SDL_Texture* texture) {
     }
 }
 
-SDL_Surface* TurnedCopyCache::texels(SDL_Texture* texture) {
-    if (const auto it = texels_.find(texture); it != texels_.end()) return it->second;
+SDL_Surface* TurnedCopyCache::texels(SDL_Texture* texture, long long mostTexels) {
     int width = 0, height = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 || width > kMostTexels ||
-        height > kMostTexels || width <= 0 || height <= 0)
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 || width <= 0 || height <= 0 ||
+        static_cast<long long>(width) * height > mostTexels)
         return nullptr;
+    if (const auto it = texels_.find(texture); it != texels_.end()) return it->second;
     SDL_Surface* read = nullptr;
     if (const auto made = make(texture, 0, width, height, false)) read = made->picture;
     texels_.emplace(texture, read);

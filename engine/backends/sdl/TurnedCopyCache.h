@@ -44,9 +44,9 @@ public:
     /// of one colour, or the picture is too large. Making a copy changes the render target for
     /// a moment.
     std::optional<Copy> find(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
-    /// The texels of a small picture (ARGB8888, as SDL holds them; owned here), read back once;
-    /// null for a picture too large for turned copies or one that cannot be read.
-    SDL_Surface* texels(SDL_Texture* texture);
+    /// The texels of a picture of at most mostTexels (ARGB8888, as SDL holds them; owned here),
+    /// read back once; null for a larger picture or one that cannot be read.
+    SDL_Surface* texels(SDL_Texture* texture, long long mostTexels);
     /// Drops the copies of a texture that is about to be destroyed.
     void forget(SDL_Texture* texture);
     /// Draws a copy the usual way, through SDL (additively), making its texture if need be.
