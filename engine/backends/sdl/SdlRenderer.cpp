@@ -504,7 +504,11 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         const auto drawCopy = [&](const SoftwareGeometry::Copy& c) {
             drawLaidOut();
-            if (blend == BlendMode::Normal && c.flip == SDL_FLIP_NONE && blendCopyOver(t, c)) return;
+            // Most copies are at their own size, which SDL blends straight away.
+            const bool scaled =
+                static_cast<int>(c.at.w) != c.source.w || static_cast<int>(c.at.h) != c.source.h;
+            if (scaled && blend == BlendMode::Normal && c.flip == SDL_FLIP_NONE && blendCopyOver(t, c))
+                return;
             if (c.colour.r != mods.r || c.colour.g != mods.g || c.colour.b != mods.b) {
                 SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
                 ++stateChanges_;
