@@ -155,7 +155,10 @@ int main(int argc, char** argv) {
             "  the other pictures: %zu more decoded over the next frames, %.1f ms in all, one a frame\n",
             pictures->decodedCount() - picturesFirst, pictures->decodeSeconds() * 1e3 - decodedFirst);
     else
-        std::printf("  the other pictures are never decoded headless (nothing else is drawn)\n");
+        std::printf(
+            "  headless, the first frame above is drawn here as a screenshot would draw it: a headless game "
+            "draws "
+            "no frame and decodes no picture unless a screenshot is asked for\n");
     session.reset();
     return 0;
 }

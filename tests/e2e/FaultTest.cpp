@@ -298,6 +298,32 @@ TEST(FaultTest, KilledAtAnyMomentTheGameNeverLeavesADamagedStore) {
     }
 }
 
+// A game killed the moment it has shown its final screen, in a data folder it made itself,
+// keeps the best score it just reached: the saves of a game's end are committed before it
+// goes on, whatever the state of the freshly made stores.
+TEST(FaultTest, KilledRightAfterAGamesEndTheGameKeepsItsBestScore) {
+    const fs::path dir = scratch("killed-at-the-end");
+    const fs::path data = dir / "data";
+    fs::remove_all(data);
+    GameProcess game({"--headless", "--autoplay", "--mode", "hard", "--seed", "1", "--script", "-",
+                      "--data-dir", data.string()},
+                     dir / "stderr.txt");
+    ASSERT_TRUE(game.started());
+    game.send("wait 250\ndump\nwait 30\n");
+    const auto line = game.readLine();
+    ASSERT_TRUE(line) << game.errors();
+    game.kill();
+    game.wait();
+    const std::optional<Json> end = Json::parse(*line);
+    ASSERT_TRUE(end) << *line;
+    ASSERT_EQ((*end)["scene"].text, "finish") << *line;
+    const double best = (*end)["data"]["bestScore"].number;
+    ASSERT_GT(best, 0);
+    const Json saved = savedState(data, dir);
+    EXPECT_EQ(saved["data"]["bestScore"].number, best);
+    EXPECT_TRUE(movedAside(data).empty());
+}
+
 }  // namespace
 
 namespace {

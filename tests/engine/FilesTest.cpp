@@ -83,6 +83,25 @@ TEST_F(FilesTest, AFileThatHasGoneIsLookedUpAgain) {
     EXPECT_EQ(files.readText("shared.txt"), "other");
 }
 
+// Search folders are listed when first searched, not probed with a stat for every name: a
+// file added to one later is seen once the folders are set again; names with a folder of
+// their own are found inside a search folder; the asset root is always looked in afresh.
+TEST_F(FilesTest, SearchFoldersAreListedOnceUntilTheFoldersAreSetAgain) {
+    Files& files = Files::instance();
+    writeFile(root_ / "fox" / "sub" / "inner.txt", "inner");
+    files.setSearchPaths({"bat", "fox"});
+    EXPECT_EQ(files.readText("fox.plist"), "sheet");
+    EXPECT_EQ(files.readText("sub/inner.txt"), "inner");
+    writeFile(root_ / "bat" / "late.txt", "late");
+    writeFile(root_ / "fox" / "sub" / "later.txt", "later");
+    EXPECT_EQ(files.fullPath("late.txt"), "");
+    EXPECT_EQ(files.readText("sub/later.txt"), "later");  // the folder's own listing is not kept
+    writeFile(root_ / "root-late.txt", "root");
+    EXPECT_EQ(files.readText("root-late.txt"), "root");
+    files.setSearchPaths({"bat", "fox"});
+    EXPECT_EQ(files.readText("late.txt"), "late");
+}
+
 TEST_F(FilesTest, AbsoluteNamesAreTakenAsTheyAre) {
     Files& files = Files::instance();
     files.setSearchPaths({"bat"});

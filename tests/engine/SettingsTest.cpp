@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -144,6 +145,45 @@ bool isMovedName(const std::string& name) {
     return rest.size() > 1 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), [](char c) {
                return std::isdigit(static_cast<unsigned char>(c));
            });
+}
+
+/// The files the process asks the disk to sync while a SyncLog is open (by name; a folder by
+/// its own name): this test binary's fsync and fdatasync stand in front of the C library's.
+std::vector<std::string>* syncLog = nullptr;
+
+void noteSync(int fd) {
+    if (!syncLog) return;
+    std::error_code ec;
+    const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    syncLog->push_back(ec ? std::string("?") : file.filename().string());
+}
+
+using SyncCall = int (*)(int);
+
+SyncCall nextSyncCall(const char* name) {
+    return reinterpret_cast<SyncCall>(::dlsym(RTLD_NEXT, name));
+}
+
+struct SyncLog {
+    SyncLog() { syncLog = &files; }
+    ~SyncLog() { syncLog = nullptr; }
+    SyncLog(const SyncLog&) = delete;
+    SyncLog& operator=(const SyncLog&) = delete;
+    std::vector<std::string> files;
+};
+
+std::string journalModeOf(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string mode;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return mode;
 }
 
 class SettingsTest : public EngineTest {
@@ -558,4 +598,43 @@ TEST_F(SettingsTest, ARecordThatWaitsIsNumberedWhenItReachesTheDisk) {
     EXPECT_EQ(recordsOf(memory, "r."), (Records{{recordKey(1), "m1"}, {recordKey(2), "m2"}}));
 }
 
+// A fresh store reaches the disk in one sync of its file, not one at each step of its set-up;
+// from then on each value saved has reached the disk (its log, and the folder the first time)
+// when its call returns, a value saved again unchanged costs nothing, and opening a store that
+// exists syncs nothing.
+TEST_F(SettingsTest, AFreshStoreIsSyncedOnceAndEverySavedValueBeforeItsCallReturns) {
+    {
+        Settings s;
+        SyncLog log;
+        ASSERT_TRUE(s.open(db_));
+        EXPECT_EQ(log.files, std::vector<std::string>{"settings.db"});
+        log.files.clear();
+        ASSERT_TRUE(s.setInt("HIGHSCORE", 42));
+        for (const std::string& file : {std::string("settings.db-wal"), dir_.filename().string()})
+            EXPECT_NE(std::find(log.files.begin(), log.files.end(), file), log.files.end())
+                << file << " was not synced before setInt returned";
+        log.files.clear();
+        ASSERT_TRUE(s.setInt("HIGHSCORE", 42));
+        EXPECT_TRUE(log.files.empty());
+    }
+    EXPECT_EQ(journalModeOf(db_), "wal");
+    Settings s;
+    SyncLog log;
+    ASSERT_TRUE(s.open(db_));
+    EXPECT_TRUE(log.files.empty());
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 42);
+}
+
 }  // namespace
+
+extern "C" int fdatasync(int fd) {
+    noteSync(fd);
+    static const SyncCall next = nextSyncCall("fdatasync");
+    return next ? next(fd) : -1;
+}
+
+extern "C" int fsync(int fd) {
+    noteSync(fd);
+    static const SyncCall next = nextSyncCall("fsync");
+    return next ? next(fd) : -1;
+}

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -82,7 +85,15 @@ SdlRenderer::~SdlRenderer() {
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The pixels come zeroed from calloc, which takes a block this size straight from the
+    // system untouched: SDL's own surface clears its pixels itself, a page fault a page (3 ms
+    // for the design size), though a headless run draws only for its screenshots, if any.
+    const auto bytes =
+        static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(std::max(height, 1)) * 4;
+    PixelBuffer pixels(std::calloc(bytes, 1));
+    SDL_Surface* surface = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), width, height, 32,
+                                                                       width * 4, SDL_PIXELFORMAT_ARGB8888)
+                                  : nullptr;
     if (!surface) {
         Log::error(kTag, "no off-screen surface %dx%d: %s", width, height, SDL_GetError());
         return nullptr;
@@ -93,7 +104,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(renderer, surface);
+    auto made = std::make_unique<SdlRenderer>(renderer, surface);
+    made->offscreenPixels_ = std::move(pixels);
+    return made;
 }
 
 void SdlRenderer::destroySlot(void* p) {
@@ -309,7 +322,18 @@ TTF_Font* SdlRenderer::font(const std::string& path, int size) {
     auto key = std::make_pair(path, size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (!ttf_) return nullptr;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    // Opened from the file's bytes in memory: from a file, FreeType seeks and reads the file
+    // for each glyph it first draws (hundreds of calls in a game whose score keeps changing).
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        file = fontFiles_.emplace(path, in.bad() ? std::vector<char>() : std::move(bytes)).first;
+    }
+    SDL_RWops* bytes = file->second.empty()
+                           ? nullptr
+                           : SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
+    TTF_Font* f = bytes ? TTF_OpenFontRW(bytes, 1, size) : TTF_OpenFont(path.c_str(), size);
     if (!f) {
         if (missingFonts_.insert(path).second)
             Log::error(kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());

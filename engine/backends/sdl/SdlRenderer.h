@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,9 +129,18 @@ private:
     void warmNext();
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
+    struct FreePixels {
+        void operator()(void* p) const { std::free(p); }
+    };
+    using PixelBuffer = std::unique_ptr<void, FreePixels>;
+
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
+    /// The off-screen surface's pixels (it does not own them); freed after it.
+    PixelBuffer offscreenPixels_;
     std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
+    /// Each font file's bytes, read once: its sizes are opened from them (they outlive fonts_).
+    std::map<std::string, std::vector<char>> fontFiles_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::unordered_set<std::string> missingFonts_;
     bool ttf_ = false;

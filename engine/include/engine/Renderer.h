@@ -55,7 +55,8 @@ public:
         (void)picture, (void)path;
         return nullptr;
     }
-    /// Decodes an image file into a texture; null when it cannot be read.
+    /// Decodes an image file into a texture; null when it cannot be read, and null without
+    /// decoding anything when its header claims a picture too large to decode (PngSize.h).
     /// Every texture a renderer returns is autoreleased (make<Texture>): keep it in a Ptr.
     virtual Texture* loadTexture(const std::string& path) = 0;
     /// Several image files at once, in the order given (null where one cannot be read). A

@@ -68,11 +68,30 @@ Files& Files::instance() {
 void Files::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     found_.clear();
+    listings_.clear();
 }
 
 void Files::setSearchPaths(const std::vector<std::string>& folders) {
     folders_ = folders;
     found_.clear();
+    listings_.clear();
+}
+
+// A folder is listed once, the first time a name is looked for in it: a name whose first part
+// is not there costs nothing more, where a stat of a path that does not exist costs a walk of
+// the path for each folder (most names are in one folder of eleven).
+bool Files::mayHold(std::size_t folder, const std::string& base, const std::string& name) const {
+    const std::string first = name.substr(0, name.find('/'));
+    if (first == "." || first == "..") return true;
+    if (listings_.size() != folders_.size()) listings_.assign(folders_.size(), std::nullopt);
+    std::optional<std::unordered_set<std::string>>& listing = listings_[folder];
+    if (!listing) {
+        listing.emplace();
+        std::error_code ec;
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+            listing->insert(it->path().filename().string());
+    }
+    return listing->contains(first);
 }
 
 // A name found before costs one check that its file is still there instead of one per search
@@ -86,8 +105,10 @@ std::string Files::fullPath(const std::string& name) const {
         found_.erase(it);
     }
     std::string path;
-    for (const std::string& folder : folders_) {
+    for (std::size_t i = 0; i < folders_.size(); ++i) {
+        const std::string& folder = folders_[i];
         const std::string base = !folder.empty() && folder.front() == '/' ? folder : joined(root_, folder);
+        if (!mayHold(i, base, name)) continue;
         const std::string candidate = joined(base, name);
         if (isFileAt(candidate)) {
             path = resolved(candidate);

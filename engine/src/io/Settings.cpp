@@ -1,6 +1,7 @@
 #include "engine/Settings.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -245,23 +246,76 @@ struct Settings::Impl {
         if ((rc = load()) != SQLITE_OK) return fail((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
         const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
         if (!readOnly) {
+            // A store made just now holds nothing to lose yet: it is set up without waiting
+            // for the disk at each step (five syncs and a journal made and removed), and
+            // reaches the disk once, whole, before the first value is saved to it.
+            const bool fresh = isFresh(file);
+            if (fresh && (rc = setUpWithoutSyncs()) != SQLITE_OK) return fail(rc);
             // WAL keeps the last committed values readable even when a writer dies mid-write;
             // FULL syncs each commit, which settings can afford. A disk with no room for the
             // log and its shared-memory file (a tiny file system) still saves with the older
             // rollback journal.
             rc = exec("PRAGMA journal_mode=WAL");
+            if (rc == SQLITE_OK && fresh) rc = keepJournal();
             if (rc == SQLITE_OK) rc = createTable();
             if (isNoRoom(rc) && (rc = useRollbackJournal(flags, file)) == SQLITE_OK)
                 Log::write(LogPriority::Info, kTag,
                            name + ": no room for the write-ahead log; saving with a rollback journal");
             if (rc != SQLITE_OK) return fail(rc);
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+            if (fresh && (rc = syncNewFile()) != SQLITE_OK) return fail(rc);
         }
         if (readOnly || sqlite3_db_readonly(db.get(), "main") == 1) return fail(SQLITE_READONLY, "read-only");
         // A table that cannot take our upsert (no key constraint, a view) is one we did not make.
         if ((rc = prepare()) != SQLITE_OK) return fail((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
         if ((rc = probe(why)) != SQLITE_OK) return fail(rc, why.empty() ? nullptr : why.c_str());
         return OpenResult::Ok;
+    }
+
+    /// True when the file does not exist yet or is empty, with no log beside it.
+    static bool isFresh(const std::string& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && st.st_size > 0) return false;
+        return ::stat((file + "-wal").c_str(), &st) != 0;
+    }
+
+    /// A fresh store's first changes keep their journal in memory and are not synced: until
+    /// syncNewFile, a crash leaves at worst an empty or damaged file, moved aside at the next
+    /// start with nothing in it.
+    int setUpWithoutSyncs() {
+        int rc = exec("PRAGMA synchronous=OFF");
+        if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode=MEMORY");
+        return rc;
+    }
+
+    /// The journal in force: when the write-ahead log could not be turned on, a store never
+    /// keeps its journal in memory only.
+    int keepJournal() {
+        if (journalMode() == "wal") return SQLITE_OK;
+        return exec("PRAGMA journal_mode=DELETE");
+    }
+
+    std::string journalMode() {
+        sqlite3_stmt* raw = nullptr;
+        std::string mode;
+        if (sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode", -1, &raw, nullptr) != SQLITE_OK) return mode;
+        Statement query(raw);
+        if (sqlite3_step(query.get()) == SQLITE_ROW)
+            if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0)))
+                mode = text;
+        return mode;
+    }
+
+    /// The fresh file's pages reach the disk in one sync; from here every commit syncs its
+    /// log, and the log's first sync syncs the folder too, with the file's entry in it. (A log
+    /// whose database file were lost or empty after a crash would be thrown away with the values
+    /// in it.)
+    int syncNewFile() {
+        sqlite3_file* handle = nullptr;
+        const int rc = sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &handle);
+        if (rc != SQLITE_OK) return rc;
+        if (!handle || !handle->pMethods) return SQLITE_IOERR_FSYNC;
+        return handle->pMethods->xSync(handle, SQLITE_SYNC_FULL);
     }
 
     /// Opens the file again and turns the write-ahead log off. In exclusive locking mode the

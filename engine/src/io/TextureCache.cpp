@@ -44,15 +44,16 @@ Texture* TextureCache::addImage(const std::string& name) {
         byName_[name] = path;
         return it->second.get();
     }
-    // The header's size is checked before any renderer decodes the picture: each refuses a
-    // picture too large, and the one line about it is this one.
-    if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size)) {
-        if (reported_.insert(name).second) Log::warn(kTag, "%s", tooLargeMessage(path, *size).c_str());
-        return nullptr;
-    }
+    // Every renderer reads the header's size itself and refuses a picture too large to decode
+    // before decoding anything; the one line about it is this one, which reads the header
+    // again only then.
     Texture* texture = loader().loadTexture(path);
     if (!texture) {
-        if (reported_.insert(name).second) Log::warn(kTag, "image %s cannot be decoded", path.c_str());
+        if (!reported_.insert(name).second) return nullptr;
+        if (const std::optional<Size> size = pngSize(path); size && isTooLargeToDecode(*size))
+            Log::warn(kTag, "%s", tooLargeMessage(path, *size).c_str());
+        else
+            Log::warn(kTag, "image %s cannot be decoded", path.c_str());
         return nullptr;
     }
     byPath_[path] = texture;
