@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -244,21 +245,61 @@ double alike(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
     return static_cast<double>(close) / static_cast<double>(a.size());
 }
 
-// The calls replayed bare; where the engine blended a veil itself (after a flush), SDL blends
-// the veil's scaled copy as it did before.
-void replay(SDL_Renderer* r, const std::vector<Call>& calls,
-            const std::vector<engine::sdl::SdlRenderer::OwnBlend>& veils = {}) {
+using OwnDrawing = engine::sdl::SdlRenderer::OwnDrawing;
+
+/// SDL textures of the turned particle copies the engine added itself, for SDL to draw them.
+std::map<SDL_Surface*, SDL_Texture*> gPictures;
+
+SDL_Texture* pictureTexture(SDL_Renderer* r, const OwnDrawing& d) {
+    SDL_Texture*& t = gPictures[d.picture];
+    if (!t) {
+        t = SDL_CreateTextureFromSurface(r, d.picture);
+        SDL_SetTextureScaleMode(t, d.scaleMode);
+    }
+    return t;
+}
+
+// What the engine drew into the output itself (right after one of its flushes), drawn by SDL
+// as it drew it before: the veil's scaled copy blended, a particle's turned copy added, a
+// particle's triangle filled, a sprite's scaled copy blended.
+void replayOwn(SDL_Renderer* r, const OwnDrawing& d) {
+    switch (d.kind) {
+        case OwnDrawing::Kind::Veil:
+            SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+            realCopy()(r, d.texture, nullptr, &d.at);
+            break;
+        case OwnDrawing::Kind::Add: {
+            SDL_Texture* t = pictureTexture(r, d);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
+            SDL_SetTextureColorMod(t, d.colour.r, d.colour.g, d.colour.b);
+            SDL_SetTextureAlphaMod(t, d.colour.a);
+            realCopyF()(r, t, nullptr, &d.atF);
+            break;
+        }
+        case OwnDrawing::Kind::Copy:
+            SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(d.texture, d.colour.r, d.colour.g, d.colour.b);
+            SDL_SetTextureAlphaMod(d.texture, d.colour.a);
+            realCopyF()(r, d.texture, &d.source, &d.atF);
+            break;
+        case OwnDrawing::Kind::Fill:
+            SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_ADD);
+            realGeometry()(r, d.texture, d.triangle, 3, nullptr, 0);
+            break;
+    }
+}
+
+// The calls replayed bare; where the engine drew into the output itself (after a flush), SDL
+// draws that as it did before.
+void replay(SDL_Renderer* r, const std::vector<Call>& calls, const std::vector<OwnDrawing>& own = {}) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    std::size_t veil = 0;
+    std::size_t flushes = 0, next = 0;
     for (const Call& c : calls) {
         if (c.flush) {
-            if (veil < veils.size()) {
-                SDL_SetTextureBlendMode(veils[veil].copy, SDL_BLENDMODE_BLEND);
-                realCopy()(r, veils[veil].copy, nullptr, &veils[veil].at);
-                ++veil;
-            }
+            ++flushes;
+            for (; next < own.size() && own[next].flush == flushes; ++next) replayOwn(r, own[next]);
             continue;
         }
         if (c.texture)
@@ -329,21 +370,28 @@ int main() {
     gRecording = &geometry;
     engineFrame();
     gRecording = nullptr;
+    const std::vector<OwnDrawing> ownFirst = renderer->ownDrawingsLastFrame();
     for (int i = 0; i < 3; ++i) engineFrame();
     gRecording = &steady;
     engineFrame();
     gRecording = nullptr;
     const std::size_t engineCalls = renderer->drawCallsLastFrame();
-    const std::vector<engine::sdl::SdlRenderer::OwnBlend> veils = renderer->ownBlendsLastFrame();
+    const std::vector<OwnDrawing> own = renderer->ownDrawingsLastFrame();
+    const auto veils = std::count_if(own.begin(), own.end(),
+                                     [](const OwnDrawing& d) { return d.kind == OwnDrawing::Kind::Veil; });
+    const auto sprites = std::count_if(own.begin(), own.end(),
+                                       [](const OwnDrawing& d) { return d.kind == OwnDrawing::Kind::Copy; });
+    const auto particles = static_cast<long long>(own.size()) - veils - sprites;
     const std::vector<Uint32> enginePicture = readPixels(sdl);
-    replay(sdl, steady, veils);
+    replay(sdl, steady, own);
     const int difference = worstDifference(readPixels(sdl), enginePicture);
-    // The veil blended by the engine may differ from SDL's blending by a level or two.
+    // The veil blended by the engine may differ from SDL's blending by a level or two (the
+    // particles it adds itself are the very pixels SDL adds).
     const bool same = difference <= 2;
-    replay(sdl, geometry);
+    replay(sdl, geometry, ownFirst);
     const double geometryAlike = alike(readPixels(sdl), enginePicture);
     const auto copies = std::count_if(steady.begin(), steady.end(), [](const Call& c) { return c.copy; });
-    const auto turned =
+    const auto copiesF =
         std::count_if(geometry.begin(), geometry.end(), [](const Call& c) { return c.copyF; });
 
     std::vector<double> engineTimes, rawTimes, geometryTimes;
@@ -352,10 +400,10 @@ int main() {
         engineFrame();
         engineTimes.push_back(threadSeconds() - t);
         t = threadSeconds();
-        replay(sdl, steady, veils);
+        replay(sdl, steady, own);
         rawTimes.push_back(threadSeconds() - t);
         t = threadSeconds();
-        replay(sdl, geometry);
+        replay(sdl, geometry, ownFirst);
         geometryTimes.push_back(threadSeconds() - t);
     }
     const double e = median(engineTimes) * 1e3, r = median(rawTimes) * 1e3, g = median(geometryTimes) * 1e3;
@@ -364,18 +412,19 @@ int main() {
         "calls, software renderer %dx%d; thread CPU, median of %d each, the three ways alternating\n",
         static_cast<unsigned long long>(busiest), engineCalls, kWidth, kHeight, kRounds);
     std::printf(
-        "  engine %.3f ms; its %zu SDL calls (%lld copies) and %zu veils it blends itself, replayed bare "
-        "(the veils "
-        "blended by SDL) %.3f ms: engine/raw %.3f, pictures %s (worst difference %d/255)\n",
-        e, drawing(steady), static_cast<long long>(copies), veils.size(), r, e / r,
+        "  engine %.3f ms; its %zu SDL calls (%lld copies), %lld veils and %lld scaled sprites it blends and "
+        "%lld particle copies and triangles it adds itself, replayed bare (those drawn by SDL) %.3f ms: "
+        "engine/raw %.3f, pictures %s (worst difference %d/255)\n",
+        e, drawing(steady), static_cast<long long>(copies), static_cast<long long>(veils),
+        static_cast<long long>(sprites), particles, r, e / r,
         difference == 0 ? "identical"
         : same          ? "alike"
                         : "NOT alike",
         difference);
     std::printf(
-        "  the same quads as %zu bare SDL_RenderGeometry calls (%lld of them turned particle copies) %.3f "
-        "ms: "
-        "engine/raw %.3f, %.1f %% of pixels within 8 levels\n",
-        drawing(geometry), static_cast<long long>(turned), g, e / g, geometryAlike * 100);
+        "  the same quads as %zu bare SDL_RenderGeometry calls (%lld of them copies) and the %zu particle "
+        "copies "
+        "and triangles, drawn by SDL %.3f ms: engine/raw %.3f, %.1f %% of pixels within 8 levels\n",
+        drawing(geometry), static_cast<long long>(copiesF), ownFirst.size(), g, e / g, geometryAlike * 100);
     return same ? 0 : 1;
 }

@@ -509,6 +509,184 @@ INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, VeilTest,
                              return p.param == Output::Offscreen ? "Offscreen" : "SoftwareWindow";
                          });
 
+// Glowing (additive) particles are added to the output by the renderer itself: turned copies
+// scaled up, down or not at all, particles turned inside a parent stretched apart across and
+// down (filled triangle by triangle), tinted, see-through, piled up until the channels
+// saturate and cut by the output's edges. The picture is the very one SDL draws, pixel for
+// pixel, off screen (ARGB8888) and in a window (RGB888).
+class GlowTest : public SdlRendererTest, public ::testing::WithParamInterface<Output> {};
+
+TEST_P(GlowTest, GlowingParticlesAreAddedExactlyAsSdlAddsThem) {
+    if (GetParam() != Output::Offscreen && !haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, GetParam());
+    if (HasFatalFailure()) return;
+    if (!windowRenderer) {
+        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+        ASSERT_TRUE(windowRenderer);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
+    std::vector<std::uint8_t> back;
+    for (int y = 0; y < 1134; ++y)
+        for (int x = 0; x < 750; ++x)
+            back.insert(back.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
+    Ptr<Texture> backdrop = Runtime::instance().renderer()->createTexture(750, 1134, back.data());
+    cover(backdrop, 0, 0, 750, 1134);
+    // A soft spark: brighter and more opaque towards its middle, with a little noise.
+    constexpr int kSpark = 40;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < kSpark; ++y)
+        for (int x = 0; x < kSpark; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - 19.5f, static_cast<float>(y) - 19.5f);
+            const int noise = (x * 37 + y * 91) % 23;
+            px.insert(
+                px.end(),
+                {255, static_cast<std::uint8_t>(std::clamp(230 - 6 * static_cast<int>(d), 0, 255)),
+                 static_cast<std::uint8_t>(60 + noise * 4),
+                 static_cast<std::uint8_t>(std::clamp(255 - 13 * static_cast<int>(d) + noise, 0, 255))});
+        }
+    Ptr<Texture> spark = Runtime::instance().renderer()->createTexture(kSpark, kSpark, px.data());
+    struct Case {
+        float x, y, degrees, scale, parentX, parentY;
+        Color3B colour;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        {120, 900, 30, 1.7f, 1, 1, {255, 255, 255}, 255},     // turned, scaled up
+        {300, 900, 0, 1, 1, 1, {255, 255, 255}, 255},         // upright at its own size
+        {450, 900, 45, 0.6f, 1, 1, {200, 120, 40}, 180},      // turned, scaled down, tinted
+        {600, 900, 100, 2.5f, 1, 1, {255, 90, 30}, 230},      // turned, large
+        {150, 600, 25, 1, 1.6f, 0.9f, {255, 255, 255}, 255},  // stretched apart
+        {350, 600, 70, 1.3f, 0.7f, 1.8f, {255, 211, 74}, 230},
+        {500, 600, 160, 0.8f, 2.2f, 1.1f, {90, 200, 255}, 120},
+        {10, 400, 35, 1.5f, 1.7f, 1, {255, 255, 255}, 255},       // stretched, cut by the left edge
+        {740, 300, 50, 2, 1, 1, {255, 255, 255}, 255},            // turned, cut by the right edge
+        {375, 5, 15, 2, 1, 1, {255, 180, 60}, 255},               // turned, cut by the top
+        {375, 1130, 60, 1.2f, 1.5f, 0.8f, {255, 255, 255}, 255},  // stretched, cut by the bottom
+    };
+    for (const Case& c : cases)
+        for (int pile = 0; pile < 3; ++pile) {  // three on top of each other: channels saturate
+            Node* parent = Node::create();
+            parent->setPosition(c.x, c.y);
+            parent->setScale(c.parentX, c.parentY);
+            Sprite* s = Sprite::createWithTexture(spark);
+            s->setBlendMode(BlendMode::Additive);
+            s->setRotation(c.degrees + static_cast<float>(pile) * 3);
+            s->setScale(c.scale);
+            s->setColor(c.colour);
+            s->setOpacity(c.opacity);
+            parent->addChild(s);
+            scene->addChild(parent);
+        }
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
+    ASSERT_NE(renderer, nullptr);
+    renderer->setOwnDrawing(false);
+    const Picture bySdl = shoot();
+    renderer->setOwnDrawing(true);
+    const std::size_t adds = renderer->ownAdds(), fills = renderer->ownFills();
+    const Picture own = shoot();
+    EXPECT_GT(renderer->ownAdds(), adds);
+    EXPECT_GT(renderer->ownFills(), fills);
+    ASSERT_EQ(own.width, bySdl.width);
+    ASSERT_EQ(own.height, bySdl.height);
+    int worst = 0, differing = 0;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]);
+                worst = std::max(worst, d);
+                differing += d != 0;
+            }
+    EXPECT_EQ(worst, 0) << differing << " channels differ";
+    // The sparks did show: brighter than the backdrop where they pile up.
+    EXPECT_GT(own.at(300, 234)[1], 250);
+}
+
+// Sprites drawn larger or smaller than their texels (the girl's pulsing shield, the
+// ultimate's streaks, the stretched bullseyes) are blended by the renderer itself: plain,
+// tinted, see-through, from part of a sheet, cut by the output's edges. The very picture SDL
+// draws, pixel for pixel.
+TEST_P(GlowTest, ScaledSpritesAreBlendedExactlyAsSdlBlendsThem) {
+    if (GetParam() != Output::Offscreen && !haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    start(750, 1134, GetParam());
+    if (HasFatalFailure()) return;
+    if (!windowRenderer) {
+        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+        ASSERT_TRUE(windowRenderer);
+        Runtime::instance().setRenderer(windowRenderer.get());
+    }
+    std::vector<std::uint8_t> back;
+    for (int y = 0; y < 1134; ++y)
+        for (int x = 0; x < 750; ++x)
+            back.insert(back.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
+    cover(Runtime::instance().renderer()->createTexture(750, 1134, back.data()), 0, 0, 750, 1134);
+    // A sheet of 60 x 50: opaque, see-through and clear texels in bands, colours everywhere.
+    constexpr int kW = 60, kH = 50;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(255 - y * 5),
+                                 static_cast<std::uint8_t>((x * y) & 255),
+                                 static_cast<std::uint8_t>(y < 10   ? 255
+                                                           : y < 20 ? 0
+                                                                    : (x * 9 + y * 3) & 255)});
+    Ptr<Texture> sheet = Runtime::instance().renderer()->createTexture(kW, kH, px.data());
+    Ptr<SpriteFrame> part = SpriteFrame::create(sheet, Rect(10, 5, 30, 40), false, Vec2(), Size(30, 40));
+    struct Case {
+        float x, y, sx, sy;
+        bool part;
+        Color3B colour;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        {120, 900, 2.3f, 2.3f, false, {255, 255, 255}, 255},  // plain, larger
+        {320, 900, 0.7f, 0.6f, false, {255, 255, 255}, 255},  // plain, smaller
+        {520, 900, 3.1f, 1.4f, true, {255, 255, 255}, 255},   // part of the sheet
+        {150, 600, 2, 2, false, {200, 120, 40}, 255},         // tinted
+        {400, 600, 2.5f, 1.5f, false, {255, 255, 255}, 120},  // see-through
+        {620, 600, 1.8f, 2.2f, true, {90, 200, 255}, 200},
+        {5, 300, 3, 3, false, {255, 255, 255}, 255},     // cut by the left edge
+        {745, 300, 2, 4, true, {255, 255, 255}, 180},    // cut by the right edge
+        {375, 1130, 4, 2, false, {255, 200, 200}, 255},  // cut by the top
+    };
+    for (const Case& c : cases) {
+        Sprite* s = c.part ? Sprite::createWithSpriteFrame(part) : Sprite::createWithTexture(sheet);
+        s->setPosition(c.x, c.y);
+        s->setScale(c.sx, c.sy);
+        s->setColor(c.colour);
+        s->setOpacity(c.opacity);
+        scene->addChild(s);
+    }
+    auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
+    ASSERT_NE(renderer, nullptr);
+    renderer->setOwnDrawing(false);
+    const Picture bySdl = shoot();
+    renderer->setOwnDrawing(true);
+    const std::size_t copies = renderer->ownCopies();
+    const Picture own = shoot();
+    EXPECT_GE(renderer->ownCopies(), copies + std::size(cases));
+    ASSERT_EQ(own.width, bySdl.width);
+    ASSERT_EQ(own.height, bySdl.height);
+    int worst = 0, differing = 0;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]);
+                worst = std::max(worst, d);
+                differing += d != 0;
+            }
+    EXPECT_EQ(worst, 0) << differing << " channels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, GlowTest,
+                         ::testing::Values(Output::Offscreen, Output::SoftwareWindow),
+                         [](const ::testing::TestParamInfo<Output>& p) {
+                             return p.param == Output::Offscreen ? "Offscreen" : "SoftwareWindow";
+                         });
+
 // Drawn at its own size a sheet frame shows exactly its texels, flipped or not, even where the
 // frame's edge in texture coordinates falls a hair short of a texel (7 / 750 does).
 TEST_F(SdlRendererTest, AFrameAtItsOwnSizeShowsExactlyItsTexels) {

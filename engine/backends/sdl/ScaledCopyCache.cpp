@@ -19,6 +19,8 @@ constexpr long long kMostScreensAll = 6;
 constexpr std::uint64_t kKeptFrames = 60;
 // Farther than this from the origin SDL's int positions would not hold the picture.
 constexpr float kFar = 1 << 24;
+// Textures up to this many texels are looked at for being of one colour.
+constexpr long long kMostProbedTexels = 64 * 64;
 // SDL's surfaces refuse sides much longer.
 constexpr int kLongestSide = 16384;
 // A side this close to half a pixel rounds either way as the picture moves (float error far
@@ -170,10 +172,26 @@ bool ScaledCopyCache::make(const Key& key, Entry& entry) {
     SDL_GetTextureColorMod(key.texture, &cr, &cg, &cb);
     SDL_GetTextureAlphaMod(key.texture, &ca);
 
+    // A small picture of one colour (the dimming veil's) scales to that colour, tinted as the
+    // copy would tint it: the copy is filled with it rather than scaled texel by texel and read
+    // back, which for a screen-sized veil took longer than the frame.
+    const std::optional<Uint32> one = oneColour(key);
     bool made = SDL_SetRenderTarget(renderer_, copy) == 0;
     bool opaque = false, uniform = false;
     Uint32 first = 0;
-    if (made) {
+    if (made && one) {
+        const auto tint = [](Uint32 c, int shift, Uint32 m) {
+            return ((c >> shift & 0xff) * m / 255) << shift;
+        };
+        first = tint(*one, 24, key.colour >> 24) | tint(*one, 16, key.colour >> 16 & 0xff) |
+                tint(*one, 8, key.colour >> 8 & 0xff) | tint(*one, 0, key.colour & 0xff);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8),
+                               static_cast<Uint8>(first), static_cast<Uint8>(first >> 24));
+        made = SDL_RenderClear(renderer_) == 0;
+        uniform = true;
+        opaque = (first >> 24) == 0xff;
+    } else if (made) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
@@ -208,6 +226,36 @@ bool ScaledCopyCache::make(const Key& key, Entry& entry) {
     return true;
 }
 
+// The one colour of a small texture drawn whole, its texels read back once (a picture stays
+// the same while it lives); nullopt for a larger or partly drawn texture or one of many colours.
+std::optional<Uint32> ScaledCopyCache::oneColour(const Key& key) {
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(key.texture, nullptr, nullptr, &tw, &th) != 0 || key.sourceX != 0 ||
+        key.sourceY != 0 || key.sourceWidth != tw || key.sourceHeight != th ||
+        static_cast<long long>(tw) * th > kMostProbedTexels)
+        return std::nullopt;
+    if (const auto known = colours_.find(key.texture); known != colours_.end()) return known->second;
+    std::optional<Uint32> colour;
+    SDL_Texture* probe =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (probe && SDL_SetRenderTarget(renderer_, probe) == 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureBlendMode(key.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(key.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(key.texture, 255);
+        std::vector<Uint32> texels(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+        if (SDL_RenderCopy(renderer_, key.texture, nullptr, nullptr) == 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, texels.data(), tw * 4) == 0 &&
+            std::all_of(texels.begin(), texels.end(), [&texels](Uint32 p) { return p == texels.front(); }))
+            colour = texels.front();
+    }
+    if (probe) SDL_DestroyTexture(probe);
+    colours_[key.texture] = colour;
+    return colour;
+}
+
 void ScaledCopyCache::drop(std::unordered_map<Key, Entry, KeyHash>::iterator it) {
     pixels_ -= static_cast<long long>(it->first.width) * it->first.height;
     SDL_DestroyTexture(it->second.copy);
@@ -221,6 +269,7 @@ void ScaledCopyCache::forget(SDL_Texture* texture) {
         it = next;
     }
     std::erase_if(seen_, [texture](const auto& s) { return s.first.texture == texture; });
+    colours_.erase(texture);
 }
 
 }  // namespace engine::sdl

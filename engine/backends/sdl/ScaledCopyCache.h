@@ -69,12 +69,15 @@ private:
         Uint32 pixel = 0;
     };
     bool make(const Key& key, Entry& entry);
+    std::optional<Uint32> oneColour(const Key& key);
     void drop(std::unordered_map<Key, Entry, KeyHash>::iterator it);
 
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Entry, KeyHash> copies_;
     /// Quads that qualified but have no copy yet, with the frame they were last drawn in.
     std::unordered_map<Key, std::uint64_t, KeyHash> seen_;
+    /// Small textures looked at: their one colour (ARGB8888), or none.
+    std::unordered_map<SDL_Texture*, std::optional<Uint32>> colours_;
     std::uint64_t frame_ = 0;
     long long pixels_ = 0;
     long long outputPixels_ = 0;

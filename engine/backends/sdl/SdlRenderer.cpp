@@ -1,9 +1,6 @@
 #include "SdlRenderer.h"
 
 #include <SDL_image.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -443,7 +440,8 @@ void SdlRenderer::beginFrame(Color4B clear) {
         SDL_RenderClear(renderer_);
     }
     calls_ = 0;
-    ownBlendsLastFrame_.clear();
+    ownDrawingsLastFrame_.clear();
+    flushesThisFrame_ = 0;
     if (++framesBegun_ >= 2) warmNext();
 }
 
@@ -559,6 +557,11 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
         softwareGeometry_.begin(tw, th, outputWidth_, outputHeight_, blend != BlendMode::Additive);
         const auto drawCopy = [&](const SoftwareGeometry::Copy& c) {
             drawLaidOut();
+            // Most copies are at their own size, which SDL blends straight away.
+            const bool scaled =
+                static_cast<int>(c.at.w) != c.source.w || static_cast<int>(c.at.h) != c.source.h;
+            if (scaled && blend == BlendMode::Normal && c.flip == SDL_FLIP_NONE && blendCopyOver(t, c))
+                return;
             if (c.colour.r != mods.r || c.colour.g != mods.g || c.colour.b != mods.b) {
                 SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
                 ++stateChanges_;
@@ -586,7 +589,8 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             if (const auto copy = t ? scaledCopies_->find(t, sdlBlend(blend), corners) : std::nullopt) {
                 drawLaidOut();
                 if (copy->uniform && copy->blend == SDL_BLENDMODE_BLEND && blendOver(copy->at, copy->pixel)) {
-                    ownBlendsLastFrame_.push_back({copy->texture, copy->at});
+                    ownDrawingsLastFrame_.push_back(
+                        {OwnDrawing::Kind::Veil, flushesThisFrame_, copy->texture, copy->at});
                     continue;
                 }
                 setBlend(copy->texture, copy->blend);
@@ -596,7 +600,16 @@ void SdlRenderer::drawQuads(Texture* texture, BlendMode blend, const Quad* quads
             if (t && blend == BlendMode::Additive)
                 if (const auto turned = turnedCopies_->find(t, corners)) {
                     drawLaidOut();
-                    SDL_RenderCopyF(renderer_, turned->texture, nullptr, &turned->at);
+                    if (!addOver(*turned)) turnedCopies_->drawThroughSdl(*turned);
+                    continue;
+                }
+            // Other glowing particles (turned, and stretched apart across and down) are filled
+            // here as SDL would fill their triangles.
+            if (t && blend == BlendMode::Additive && ownDrawing_)
+                if (SDL_Surface* texels = turnedCopies_->texels(
+                        t, TurnedCopyCache::kMostTexels * TurnedCopyCache::kMostTexels)) {
+                    drawLaidOut();
+                    fillOver(t, texels, corners);
                     continue;
                 }
             // Sprites drawn at their own size (upright, in one colour) are rectangle copies: drawn
@@ -647,70 +660,161 @@ std::optional<SoftwareGeometry::Copy> SdlRenderer::uprightCopy(const Quad& q) co
                                          {q.tl.color.r, q.tl.color.g, q.tl.color.b, q.tl.color.a});
 }
 
+// The surface SDL's software renderer draws this frame on, with everything queued drawn on it
+// already, when pictures may be blended straight into it: null when drawing into a texture, on
+// a surface of another layout, or with SDL scaling or clipping the output itself.
+SDL_Surface* SdlRenderer::directTarget() {
+    if (!ownDrawing_ || SDL_GetRenderTarget(renderer_) || SDL_RenderIsClipEnabled(renderer_)) return nullptr;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (sx != 1 || sy != 1) return nullptr;
+    SDL_Window* window = surface_ ? nullptr : SDL_RenderGetWindow(renderer_);
+    ++flushesThisFrame_;
+    if (SDL_RenderFlush(renderer_) != 0) return nullptr;
+    SDL_Surface* target = surface_ ? surface_ : window ? SDL_GetWindowSurface(window) : nullptr;
+    return OutputBlender::writes(target) ? target : nullptr;
+}
+
 // One colour blended by its alpha over a rectangle of the output, straight into the pixels the
 // software renderer draws on: a dimming veil over the whole screen is the one large picture of
 // a frame that SDL blends texel by texel (as it does a rectangle filled by alpha), and
 // everything under it has to be drawn first anyway. False (nothing done) where the output is
 // not a surface of this layout.
 bool SdlRenderer::blendOver(const SDL_Rect& at, Uint32 argb) {
-    if (SDL_GetRenderTarget(renderer_)) return false;
-    SDL_Window* window = surface_ ? nullptr : SDL_RenderGetWindow(renderer_);
-    // Whatever is queued is drawn first: the veil goes over it.
-    if (SDL_RenderFlush(renderer_) != 0) return false;
-    SDL_Surface* target = surface_ ? surface_ : window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!target || (target->format->format != SDL_PIXELFORMAT_ARGB8888 &&
-                    target->format->format != SDL_PIXELFORMAT_RGB888))
-        return false;
+    SDL_Surface* target = directTarget();
+    if (!target) return false;
     SDL_Rect viewport{};
     SDL_RenderGetViewport(renderer_, &viewport);
     SDL_Rect r{at.x + viewport.x, at.y + viewport.y, at.w, at.h};
-    const SDL_Rect whole{0, 0, target->w, target->h};
-    SDL_Rect inView{};
-    if (!SDL_IntersectRect(&viewport, &whole, &inView) || !SDL_IntersectRect(&r, &inView, &r)) return true;
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-    // Per channel d' = (d (256 - a) + s a) / 256, two channels to a multiply: each product stays
-    // within its 16 bits. The alpha channel goes towards opaque, as SDL's blend takes it.
-    const Uint32 a = argb >> 24, keep = 256 - a;
-    if (a == 0) return true;
-    const Uint32 addRB = (argb & 0x00ff00ffu) * a;
-    const Uint32 addAG = (((argb >> 8) & 0x000000ffu) | 0x00ff0000u) * a;
-#ifdef __SSE2__
-    // Four pixels at a time, a channel to a 16-bit lane: B, G, R, A of each.
-    const auto lane = [](Uint32 v) { return static_cast<short>(static_cast<unsigned short>(v)); };
-    const Uint32 sr = (argb >> 16) & 0xff, sg = (argb >> 8) & 0xff, sb = argb & 0xff;
-    const __m128i keepLanes = _mm_set1_epi16(lane(keep));
-    const __m128i addLanes = _mm_set_epi16(lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a),
-                                           lane(255 * a), lane(sr * a), lane(sg * a), lane(sb * a));
-    const __m128i zero = _mm_setzero_si128();
-    const auto blend4 = [&](__m128i d) {
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLanes), addLanes), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepLanes), addLanes), 8);
-        return _mm_packus_epi16(lo, hi);
-    };
-#endif
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * target->pitch) +
-                      r.x;
-        int x = 0;
-#ifdef __SSE2__
-        for (; x + 4 <= r.w; x += 4) {
-            auto* at4 = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(at4, blend4(_mm_loadu_si128(at4)));
-        }
-#endif
-        for (; x < r.w; ++x) {
-            const Uint32 d = row[x];
-            const Uint32 rb = (((d & 0x00ff00ffu) * keep + addRB) >> 8) & 0x00ff00ffu;
-            const Uint32 ag = ((((d >> 8) & 0x00ff00ffu) * keep + addAG)) & 0xff00ff00u;
-            row[x] = rb | ag;
-        }
-    }
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (SDL_IntersectRect(&r, &viewport, &r)) OutputBlender::veil(target, r, argb);
     ++ownBlends_;
     return true;
+}
+
+// A particle's turned copy added to the output here, where SDL would add it through its
+// slowest blitter, at the very pixels SDL's copy covers. False (nothing done) where SDL has to
+// draw it: the output is not a surface of this layout, or SDL would cut a scaled copy to a
+// viewport inside the output (bars beside the picture) with its own rounding.
+bool SdlRenderer::addOver(const TurnedCopyCache::Copy& copy) {
+    SDL_Surface* target = directTarget();
+    if (!target) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    // As SDL's copy: nothing unless the rectangle meets the viewport, then its corner and size
+    // cut to whole pixels (towards zero).
+    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    if (!SDL_HasIntersectionF(&copy.at, &view)) return true;
+    const SDL_Rect at{static_cast<int>(copy.at.x) + viewport.x, static_cast<int>(copy.at.y) + viewport.y,
+                      static_cast<int>(copy.at.w), static_cast<int>(copy.at.h)};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&viewport, &whole, &clip)) return true;
+    const auto within = [&at](const SDL_Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
+    };
+    const bool scaled = at.w != copy.picture->w || at.h != copy.picture->h;
+    if (scaled && within(whole) && !within(clip)) return false;
+    if (!blender_.add(target, clip, copy.picture, at, copy.scaleMode, copy.colour)) return false;
+    OwnDrawing drawn{OwnDrawing::Kind::Add, flushesThisFrame_};
+    drawn.picture = copy.picture;
+    drawn.atF = copy.at;
+    drawn.colour = copy.colour;
+    drawn.scaleMode = copy.scaleMode;
+    ownDrawingsLastFrame_.push_back(drawn);
+    ++ownAdds_;
+    return true;
+}
+
+// A sprite's copy drawn larger or smaller than its texels blended over the output here, where
+// SDL would scale it into a picture allocated for the purpose and blend that one texel at a
+// time; the very pixels SDL's copy gives. False (nothing done) where SDL draws it: drawn at its
+// own size (SDL blends that straight away), a large texture (whose texels are not kept), an
+// output this cannot draw on, or a copy SDL would cut to a viewport inside the output.
+bool SdlRenderer::blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Copy& c) {
+    constexpr long long kMostTexels = 256 * 512;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect whole{0, 0, tw, th};
+    SDL_Rect source{};
+    if (!ownDrawing_ || !SDL_IntersectRect(&c.source, &whole, &source)) return false;
+    if (static_cast<int>(c.at.w) == source.w && static_cast<int>(c.at.h) == source.h) return false;
+    SDL_Surface* texels = turnedCopies_->texels(texture, kMostTexels);
+    SDL_Surface* target = texels ? directTarget() : nullptr;
+    if (!target) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    if (!SDL_HasIntersectionF(&c.at, &view)) return true;
+    const SDL_Rect at{static_cast<int>(c.at.x) + viewport.x, static_cast<int>(c.at.y) + viewport.y,
+                      static_cast<int>(c.at.w), static_cast<int>(c.at.h)};
+    const SDL_Rect output{0, 0, target->w, target->h};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&viewport, &output, &clip)) return true;
+    const auto within = [&at](const SDL_Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
+    };
+    if (within(output) && !within(clip)) return false;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    if (!blender_.blend(target, clip, texels, source, at, scaleMode, c.colour)) return false;
+    OwnDrawing drawn{OwnDrawing::Kind::Copy, flushesThisFrame_, texture};
+    drawn.source = source;
+    drawn.atF = c.at;
+    drawn.colour = c.colour;
+    ownDrawingsLastFrame_.push_back(drawn);
+    ++ownCopies_;
+    return true;
+}
+
+// An additive quad of a small texture laid out as SDL's batch would have it, and its triangles
+// filled by OutputBlender as SDL fills them; SDL draws those it would not fill itself: a pair
+// it would take for a rectangle copy, texture coordinates it refuses, a triangle in more than
+// one colour, an output that is not a surface this can draw on.
+void SdlRenderer::fillOver(SDL_Texture* texture, const SDL_Surface* texels, const SDL_Vertex (&corners)[4]) {
+    ownGeometry_.begin(texels->w, texels->h, outputWidth_, outputHeight_, false);
+    ownGeometry_.add(corners);
+    const auto& v = ownGeometry_.vertices();
+    const auto& k = ownGeometry_.indices();
+    if (k.empty()) return;
+    const auto drawBySdl = [&](const int* indices, int count) {
+        SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), indices, count);
+    };
+    const auto inUnit = [](float t) { return t >= 0 && t <= 1; };
+    bool own = std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& p) {
+        return inUnit(p.tex_coord.x) && inUnit(p.tex_coord.y);
+    });
+    // SDL copies two neighbouring triangles as a rectangle only if corners share an x or a y.
+    for (std::size_t t = 0; own && t + 5 < k.size(); t += 3) {
+        std::vector<SDL_FPoint> points;
+        for (std::size_t i = t; i < t + 6; ++i) {
+            const SDL_FPoint p = v[static_cast<std::size_t>(k[i])].position;
+            if (std::none_of(points.begin(), points.end(),
+                             [p](SDL_FPoint q) { return q.x == p.x && q.y == p.y; }))
+                points.push_back(p);
+        }
+        for (std::size_t i = 0; own && i < points.size(); ++i)
+            for (std::size_t j = i + 1; own && j < points.size(); ++j)
+                own = points[i].x != points[j].x && points[i].y != points[j].y;
+    }
+    if (!own) return drawBySdl(k.data(), static_cast<int>(k.size()));
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    for (std::size_t t = 0; t + 2 < k.size(); t += 3) {
+        SDL_Surface* target = directTarget();
+        const SDL_Vertex triangle[3] = {v[static_cast<std::size_t>(k[t])],
+                                        v[static_cast<std::size_t>(k[t + 1])],
+                                        v[static_cast<std::size_t>(k[t + 2])]};
+        SDL_Rect clip{};
+        const SDL_Rect whole = target ? SDL_Rect{0, 0, target->w, target->h} : SDL_Rect{};
+        if (target && !SDL_IntersectRect(&viewport, &whole, &clip)) continue;
+        if (target && OutputBlender::addTriangle(target, clip, {viewport.x, viewport.y}, texels, triangle)) {
+            OwnDrawing drawn{OwnDrawing::Kind::Fill, flushesThisFrame_, texture};
+            std::copy(std::begin(triangle), std::end(triangle), drawn.triangle);
+            ownDrawingsLastFrame_.push_back(drawn);
+            ++ownFills_;
+        } else
+            drawBySdl(&k[t], 3);
+    }
 }
 
 void SdlRenderer::setBlend(SDL_Texture* texture, SDL_BlendMode blend) {

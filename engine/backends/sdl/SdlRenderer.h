@@ -5,7 +5,8 @@
 // renderer (off-screen, or a window without acceleration) batches are laid out by
 // SoftwareGeometry, which steers around that renderer's faults, large pictures drawn scaled
 // the same way frame after frame come from ScaledCopyCache, and small glowing (additive)
-// pictures drawn turned, particles, from TurnedCopyCache.
+// pictures drawn turned, particles, from TurnedCopyCache; OutputBlender blends a dimming veil
+// and adds those particles straight into the output.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "OutputBlender.h"
 #include "ScaledCopyCache.h"
 #include "SoftwareGeometry.h"
 #include "TurnedCopyCache.h"
@@ -79,13 +81,34 @@ public:
     void idleFrame() override;
     /// Rectangles of one colour blended over the output here rather than by SDL, since made.
     std::size_t ownBlends() const { return ownBlends_; }
-    /// Those of the frame begun last, in order: the scaled copy SDL would have blended, and
-    /// where. Each was blended right after an SDL_RenderFlush.
-    struct OwnBlend {
-        SDL_Texture* copy;
-        SDL_Rect at;
+    /// Turned particle copies added to the output here rather than by SDL, since made.
+    std::size_t ownAdds() const { return ownAdds_; }
+    /// Triangles of additive quads filled here rather than by SDL, since made.
+    std::size_t ownFills() const { return ownFills_; }
+    /// Sprites' scaled copies blended here rather than by SDL, since made.
+    std::size_t ownCopies() const { return ownCopies_; }
+    /// Off: veils and particles are drawn by SDL as well (what drawing them here must match;
+    /// for tests and benchmarks). On by default.
+    void setOwnDrawing(bool on) { ownDrawing_ = on; }
+    /// What the frame begun last drew into the output itself, in order, each as SDL would
+    /// have drawn it: a veil (the scaled copy SDL would have blended, and where), a turned
+    /// particle copy (its picture, colour, scaling and place, added), a filled triangle (the
+    /// texture, its three corners, added), or a sprite's scaled copy (the texture, its texels,
+    /// colour and place, blended). Each was drawn right after the SDL_RenderFlush
+    /// numbered flush (from 1) of those the renderer made in that frame.
+    struct OwnDrawing {
+        enum class Kind { Veil, Add, Fill, Copy } kind;
+        std::size_t flush;
+        SDL_Texture* texture = nullptr;  ///< veil: the copy; fill, copy: the texture
+        SDL_Rect source{};               ///< copy: its texels
+        SDL_Rect at{};                   ///< veil
+        SDL_Surface* picture = nullptr;  ///< add: owned by the renderer
+        SDL_FRect atF{};                 ///< add, copy
+        SDL_Color colour{};              ///< add, copy
+        SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+        SDL_Vertex triangle[3]{};  ///< fill
     };
-    const std::vector<OwnBlend>& ownBlendsLastFrame() const { return ownBlendsLastFrame_; }
+    const std::vector<OwnDrawing>& ownDrawingsLastFrame() const { return ownDrawingsLastFrame_; }
 
 private:
     struct Slot;
@@ -105,7 +128,11 @@ private:
     SDL_Texture* textureFrom(SDL_Surface* decoded);
     TTF_Font* font(const std::string& path, int size);
     void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
+    SDL_Surface* directTarget();
     bool blendOver(const SDL_Rect& at, Uint32 argb);
+    bool addOver(const TurnedCopyCache::Copy& copy);
+    bool blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Copy& c);
+    void fillOver(SDL_Texture* texture, const SDL_Surface* texels, const SDL_Vertex (&corners)[4]);
     void warmNext();
     std::optional<SoftwareGeometry::Copy> uprightCopy(const Quad& q) const;
 
@@ -125,19 +152,23 @@ private:
     std::unordered_set<std::string> missingFonts_;
     bool ttf_ = false;
     bool software_ = false;
-    SoftwareGeometry softwareGeometry_;
+    SoftwareGeometry softwareGeometry_, ownGeometry_;
     std::unique_ptr<ScaledCopyCache> scaledCopies_;
     std::unique_ptr<TurnedCopyCache> turnedCopies_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
-    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, warmedStates_ = 0;
+    OutputBlender blender_;
+    std::size_t calls_ = 0, lastCalls_ = 0, stateChanges_ = 0, ownBlends_ = 0, ownAdds_ = 0, ownFills_ = 0,
+                ownCopies_ = 0, warmedStates_ = 0;
     int framesBegun_ = 0, warmStep_ = 0;
     bool warmDone_ = false;
     double warmMs_ = 0;
     std::vector<SDL_Texture*> warmTextures_;
-    std::vector<OwnBlend> ownBlendsLastFrame_;
+    std::vector<OwnDrawing> ownDrawingsLastFrame_;
+    std::size_t flushesThisFrame_ = 0;
+    bool ownDrawing_ = true;
     bool framePending_ = false;
 };
 

@@ -78,6 +78,14 @@ void SoftwareGeometry::begin(int texWidth, int texHeight, int width, int height,
     alphaBlend_ = alphaBlend;
     halfTexelU_ = texWidth_ > 0 ? 0.5f / static_cast<float>(texWidth_) : 0;
     halfTexelV_ = texHeight_ > 0 ? 0.5f / static_cast<float>(texHeight_) : 0;
+    last_.valid = false;
+}
+
+// Where the copy between two corners goes: whole pixel counts across and down, a float hair
+// under one counting as it.
+SDL_FRect SoftwareGeometry::copiedTo(float x0, float y0, float x1, float y1) {
+    constexpr float kSlack = 1.0f / 128;
+    return {x0, y0, std::trunc(x1 - x0 + kSlack), std::trunc(y1 - y0 + kSlack)};
 }
 
 bool SoftwareGeometry::onOutput(const SDL_Vertex (&q)[4]) const {
@@ -152,7 +160,6 @@ std::optional<SoftwareGeometry::Copy> SoftwareGeometry::add(const SDL_Vertex (&c
 // pixels wide) is taken as that number, where SDL would draw the texels one pixel smaller,
 // rescaled.
 SoftwareGeometry::Copy SoftwareGeometry::copyBetween(const SDL_Vertex& a, const SDL_Vertex& b) const {
-    constexpr float kSlack = 1.0f / 128;
     Copy c;
     c.source.x = static_cast<int>(a.tex_coord.x * static_cast<float>(texWidth_));
     c.source.y = static_cast<int>(a.tex_coord.y * static_cast<float>(texHeight_));
@@ -160,8 +167,7 @@ SoftwareGeometry::Copy SoftwareGeometry::copyBetween(const SDL_Vertex& a, const 
         static_cast<int>(b.tex_coord.x * static_cast<float>(texWidth_) - static_cast<float>(c.source.x));
     c.source.h =
         static_cast<int>(b.tex_coord.y * static_cast<float>(texHeight_) - static_cast<float>(c.source.y));
-    c.at = {a.position.x, a.position.y, std::trunc(b.position.x - a.position.x + kSlack),
-            std::trunc(b.position.y - a.position.y + kSlack)};
+    c.at = copiedTo(a.position.x, a.position.y, b.position.x, b.position.y);
     int flip = SDL_FLIP_NONE;
     if (c.source.w < 0) {
         flip |= SDL_FLIP_HORIZONTAL;
@@ -244,10 +250,22 @@ std::optional<SoftwareGeometry::Copy> SoftwareGeometry::uprightCopy(const Box& a
                                                                     SDL_Color colour) const {
     if (texWidth_ == 0 || !onOutput(at)) return std::nullopt;
     const float w = at.x1 - at.x0, h = at.y1 - at.y0;
-    if (static_cast<double>(w) * h > kMaxCopyPixels || w > kMaxCopySide || h > kMaxCopySide ||
-        !copiedTexels(a, b))
+    if (static_cast<double>(w) * h > kMaxCopyPixels || w > kMaxCopySide || h > kMaxCopySide)
         return std::nullopt;
-    return copyBetween(SDL_Vertex{{at.x0, at.y0}, colour, a}, SDL_Vertex{{at.x1, at.y1}, colour, b});
+    // The sprites of a batch often show one frame after another: its texels are worked out once.
+    if (!last_.valid || last_.a.x != a.x || last_.a.y != a.y || last_.b.x != b.x || last_.b.y != b.y) {
+        last_ = {true, a, b, false, {}, SDL_FLIP_NONE};
+        SDL_FPoint ta = a, tb = b;
+        if (copiedTexels(ta, tb)) {
+            const Copy c =
+                copyBetween(SDL_Vertex{{at.x0, at.y0}, colour, ta}, SDL_Vertex{{at.x1, at.y1}, colour, tb});
+            last_.copied = true;
+            last_.source = c.source;
+            last_.flip = c.flip;
+        }
+    }
+    if (!last_.copied) return std::nullopt;
+    return Copy{last_.source, copiedTo(at.x0, at.y0, at.x1, at.y1), last_.flip, colour};
 }
 
 // Pieces per side that keep the filler's products inside an int for every piece.

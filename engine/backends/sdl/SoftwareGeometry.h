@@ -64,6 +64,7 @@ public:
 
 private:
     Copy copyBetween(const SDL_Vertex& a, const SDL_Vertex& b) const;
+    static SDL_FRect copiedTo(float x0, float y0, float x1, float y1);
     bool copiedTexels(SDL_FPoint& a, SDL_FPoint& b) const;
     bool copiesExactly(SDL_Vertex (&q)[4], const Box& box, bool upright, int topLeft, int bottomRight) const;
     int piecesPerSide(const SDL_Vertex (&q)[4], const Box& b) const;
@@ -81,6 +82,15 @@ private:
     int texWidth_ = 0, texHeight_ = 0, width_ = 0, height_ = 0;
     float halfTexelU_ = 0, halfTexelV_ = 0;
     bool alphaBlend_ = true;
+    /// The texels of the last upright copy worked out: those of the texture coordinates a to b.
+    struct LastTexels {
+        bool valid = false;
+        SDL_FPoint a{}, b{};
+        bool copied = false;
+        SDL_Rect source{};
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+    };
+    mutable LastTexels last_;
 };
 
 }  // namespace engine::sdl

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine::sdl {
 namespace {
@@ -17,22 +18,59 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
 }  // namespace
 
 TurnedCopyCache::~TurnedCopyCache() {
-    for (auto& [key, turned] : copies_) SDL_DestroyTexture(turned.texture);
+    for (auto& [key, turned] : copies_) free(turned);
+    for (auto& [texture, texels] : texels_) SDL_FreeSurface(texels);
+}
+
+void TurnedCopyCache::free(Turned& turned) {
+    if (turned.texture) SDL_DestroyTexture(turned.texture);
+    SDL_FreeSurface(turned.picture);
 }
 
 void TurnedCopyCache::forget(SDL_Texture* texture) {
     for (auto it = copies_.lower_bound({texture, 0}); it != copies_.end() && it->first.first == texture;) {
-        SDL_DestroyTexture(it->second.texture);
+        free(it->second);
         it = copies_.erase(it);
+    }
+    if (const auto it = texels_.find(texture); it != texels_.end()) {
+        SDL_FreeSurface(it->second);
+        texels_.erase(it);
     }
 }
 
+SDL_Surface* TurnedCopyCache::texels(SDL_Texture* texture, long long mostTexels) {
+    int width = 0, height = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 || width <= 0 || height <= 0 ||
+        static_cast<long long>(width) * height > mostTexels)
+        return nullptr;
+    if (const auto it = texels_.find(texture); it != texels_.end()) return it->second;
+    SDL_Surface* read = nullptr;
+    if (const auto made = make(texture, 0, width, height, false)) read = made->picture;
+    texels_.emplace(texture, read);
+    return read;
+}
+
+void TurnedCopyCache::drawThroughSdl(const Copy& copy) {
+    Turned& turned = *copy.turned;
+    if (!turned.texture) {
+        turned.texture = SDL_CreateTextureFromSurface(renderer_, turned.picture);
+        if (!turned.texture) return;
+        SDL_SetTextureBlendMode(turned.texture, SDL_BLENDMODE_ADD);
+        SDL_SetTextureScaleMode(turned.texture, turned.scaleMode);
+    }
+    SDL_SetTextureColorMod(turned.texture, copy.colour.r, copy.colour.g, copy.colour.b);
+    SDL_SetTextureAlphaMod(turned.texture, copy.colour.a);
+    SDL_RenderCopyF(renderer_, turned.texture, nullptr, &copy.at);
+}
+
 std::optional<TurnedCopyCache::Turned> TurnedCopyCache::make(SDL_Texture* texture, int angle, int width,
-                                                             int height) {
+                                                             int height, bool margin) {
     const double radians = angle * 2 * std::numbers::pi / kAngles;
     const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
-    const int w = static_cast<int>(std::ceil(width * c + height * s)) + 2;
-    const int h = static_cast<int>(std::ceil(width * s + height * c)) + 2;
+    // A turned copy has room for the turned picture and a pixel around it; a plain one (angle
+    // 0, no margin) is the picture's texels as they are.
+    const int w = margin ? static_cast<int>(std::ceil(width * c + height * s)) + 2 : width;
+    const int h = margin ? static_cast<int>(std::ceil(width * s + height * c)) + 2 : height;
     SDL_Texture* copy =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return std::nullopt;
@@ -55,8 +93,16 @@ std::optional<TurnedCopyCache::Turned> TurnedCopyCache::make(SDL_Texture* textur
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     const SDL_Rect at{(w - width) / 2, (h - height) / 2, width, height};
-    const int ok =
-        SDL_RenderCopyEx(renderer_, texture, nullptr, &at, angle * 360.0 / kAngles, nullptr, SDL_FLIP_NONE);
+    const bool drawn = SDL_RenderCopyEx(renderer_, texture, nullptr, &at, angle * 360.0 / kAngles, nullptr,
+                                        SDL_FLIP_NONE) == 0;
+    // Read back while it is the target: the picture is kept, the texture goes.
+    SDL_Surface* picture =
+        drawn ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (picture && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels,
+                                        picture->pitch) != 0)
+        SDL_FreeSurface(std::exchange(picture, nullptr));
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(copy, &scaleMode);
 
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetViewport(renderer_, &viewport);
@@ -64,12 +110,9 @@ std::optional<TurnedCopyCache::Turned> TurnedCopyCache::make(SDL_Texture* textur
     SDL_SetTextureColorMod(texture, r, g, b);
     SDL_SetTextureAlphaMod(texture, a);
     SDL_SetTextureBlendMode(texture, blend);
-    if (ok != 0) {
-        SDL_DestroyTexture(copy);
-        return std::nullopt;
-    }
-    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_ADD);
-    return Turned{copy, w, h};
+    SDL_DestroyTexture(copy);
+    if (!picture) return std::nullopt;
+    return Turned{picture, scaleMode};
 }
 
 std::optional<TurnedCopyCache::Copy> TurnedCopyCache::find(SDL_Texture* texture, const SDL_Vertex (&q)[4]) {
@@ -102,16 +145,15 @@ std::optional<TurnedCopyCache::Copy> TurnedCopyCache::find(SDL_Texture* texture,
     if (angle < 0) angle += kAngles;
     auto it = copies_.find({texture, angle});
     if (it == copies_.end()) {
-        const auto made = make(texture, angle, width, height);
+        const auto made = make(texture, angle, width, height, true);
         if (!made) return std::nullopt;
         it = copies_.emplace(std::make_pair(texture, angle), *made).first;
     }
-    const Turned& turned = it->second;
-    SDL_SetTextureColorMod(turned.texture, tl.color.r, tl.color.g, tl.color.b);
-    SDL_SetTextureAlphaMod(turned.texture, tl.color.a);
+    Turned& turned = it->second;
     const float cx = (tl.position.x + br.position.x) / 2, cy = (tl.position.y + br.position.y) / 2;
-    const float w = static_cast<float>(turned.width) * scale, h = static_cast<float>(turned.height) * scale;
-    return Copy{turned.texture, {cx - w / 2, cy - h / 2, w, h}};
+    const float w = static_cast<float>(turned.picture->w) * scale,
+                h = static_cast<float>(turned.picture->h) * scale;
+    return Copy{turned.picture, tl.color, turned.scaleMode, {cx - w / 2, cy - h / 2, w, h}, &turned};
 }
 
 }  // namespace engine::sdl
