@@ -316,3 +316,18 @@ TEST_P(ServicesEndToEndTest, AFloodSplitAcrossTwoServersIsLimitedAsOnePlayers) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& database) { return database.param; });
+
+TEST(ServicesPortTest, ASecondServerOnAPortInUseRefusesToStartAndTheFirstKeepsEveryRequest) {
+    const fs::path dir = scratchDir("port-in-use");
+    ServicesProcess first(dir / "first", "", 0);
+    ASSERT_TRUE(first.ready());
+    ServicesProcess second(dir / "second", "", first.port());
+    EXPECT_FALSE(second.ready()) << "two servers listen on port " << first.port();
+    // Every player made through the port is the first server's: it knows each one's token.
+    for (int i = 0; i < 20; ++i) {
+        const Answer made = request(first.port(), "POST", "/v1/players");
+        ASSERT_EQ(made.status, 200);
+        const Answer run = request(first.port(), "POST", "/v1/runs", "{}", made.body["token"]);
+        EXPECT_EQ(run.status, 400) << "401: a token one server made, sent to the other";
+    }
+}
