@@ -30,7 +30,8 @@ namespace servertest {
 class PortReservation {
 public:
     PortReservation() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Not handed down to the processes a test starts: it is the test's alone.
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
