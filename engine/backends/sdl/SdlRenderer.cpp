@@ -691,6 +691,31 @@ bool SdlRenderer::blendOver(const SDL_Rect& at, Uint32 argb) {
     return true;
 }
 
+// Where SDL's copy of a picture (width x height texels) to the rectangle at lands: nothing
+// unless the rectangle meets the viewport, then its corner and size cut to whole pixels
+// (towards zero), inside the viewport cut to the output. A scaled copy that the viewport inside
+// the output (bars beside the picture) would cut is left to SDL, with its own rounding.
+SdlRenderer::Placement SdlRenderer::placement(const SDL_Surface* target, const SDL_FRect& at, int width,
+                                              int height) const {
+    Placement place;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    if (!SDL_HasIntersectionF(&at, &view)) return place;
+    place.at = {static_cast<int>(at.x) + viewport.x, static_cast<int>(at.y) + viewport.y,
+                static_cast<int>(at.w), static_cast<int>(at.h)};
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    if (!SDL_IntersectRect(&viewport, &whole, &place.clip)) return place;
+    const auto within = [&place](const SDL_Rect& r) {
+        const SDL_Rect& a = place.at;
+        return a.x >= r.x && a.y >= r.y && a.x + a.w <= r.x + r.w && a.y + a.h <= r.y + r.h;
+    };
+    const bool scaled = place.at.w != width || place.at.h != height;
+    place.kind =
+        scaled && within(whole) && !within(place.clip) ? Placement::Kind::BySdl : Placement::Kind::Here;
+    return place;
+}
+
 // A particle's turned copy added to the output here, where SDL would add it through its
 // slowest blitter, at the very pixels SDL's copy covers. False (nothing done) where SDL has to
 // draw it: the output is not a surface of this layout, or SDL would cut a scaled copy to a
@@ -698,23 +723,9 @@ bool SdlRenderer::blendOver(const SDL_Rect& at, Uint32 argb) {
 bool SdlRenderer::addOver(const TurnedCopyCache::Copy& copy) {
     SDL_Surface* target = directTarget();
     if (!target) return false;
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(renderer_, &viewport);
-    // As SDL's copy: nothing unless the rectangle meets the viewport, then its corner and size
-    // cut to whole pixels (towards zero).
-    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
-    if (!SDL_HasIntersectionF(&copy.at, &view)) return true;
-    const SDL_Rect at{static_cast<int>(copy.at.x) + viewport.x, static_cast<int>(copy.at.y) + viewport.y,
-                      static_cast<int>(copy.at.w), static_cast<int>(copy.at.h)};
-    const SDL_Rect whole{0, 0, target->w, target->h};
-    SDL_Rect clip{};
-    if (!SDL_IntersectRect(&viewport, &whole, &clip)) return true;
-    const auto within = [&at](const SDL_Rect& r) {
-        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
-    };
-    const bool scaled = at.w != copy.picture->w || at.h != copy.picture->h;
-    if (scaled && within(whole) && !within(clip)) return false;
-    if (!blender_.add(target, clip, copy.picture, at, copy.scaleMode, copy.colour)) return false;
+    const Placement place = placement(target, copy.at, copy.picture->w, copy.picture->h);
+    if (place.kind != Placement::Kind::Here) return place.kind == Placement::Kind::Unseen;
+    if (!blender_.add(target, place.clip, copy.picture, place.at, copy.scaleMode, copy.colour)) return false;
     OwnDrawing drawn{OwnDrawing::Kind::Add, flushesThisFrame_};
     drawn.picture = copy.picture;
     drawn.atF = copy.at;
@@ -741,22 +752,11 @@ bool SdlRenderer::blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Co
     SDL_Surface* texels = turnedCopies_->texels(texture, kMostTexels);
     SDL_Surface* target = texels ? directTarget() : nullptr;
     if (!target) return false;
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(renderer_, &viewport);
-    const SDL_FRect view{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
-    if (!SDL_HasIntersectionF(&c.at, &view)) return true;
-    const SDL_Rect at{static_cast<int>(c.at.x) + viewport.x, static_cast<int>(c.at.y) + viewport.y,
-                      static_cast<int>(c.at.w), static_cast<int>(c.at.h)};
-    const SDL_Rect output{0, 0, target->w, target->h};
-    SDL_Rect clip{};
-    if (!SDL_IntersectRect(&viewport, &output, &clip)) return true;
-    const auto within = [&at](const SDL_Rect& r) {
-        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
-    };
-    if (within(output) && !within(clip)) return false;
+    const Placement place = placement(target, c.at, source.w, source.h);
+    if (place.kind != Placement::Kind::Here) return place.kind == Placement::Kind::Unseen;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &scaleMode);
-    if (!blender_.blend(target, clip, texels, source, at, scaleMode, c.colour)) return false;
+    if (!blender_.blend(target, place.clip, texels, source, place.at, scaleMode, c.colour)) return false;
     OwnDrawing drawn{OwnDrawing::Kind::Copy, flushesThisFrame_, texture};
     drawn.source = source;
     drawn.atF = c.at;

@@ -130,6 +130,13 @@ private:
     void setBlend(SDL_Texture* texture, SDL_BlendMode blend);
     SDL_Surface* directTarget();
     bool blendOver(const SDL_Rect& at, Uint32 argb);
+    /// Where SDL's copy of a picture lands in the output (see placement).
+    struct Placement {
+        enum class Kind { Unseen, BySdl, Here } kind = Kind::Unseen;
+        SDL_Rect at{};
+        SDL_Rect clip{};
+    };
+    Placement placement(const SDL_Surface* target, const SDL_FRect& at, int width, int height) const;
     bool addOver(const TurnedCopyCache::Copy& copy);
     bool blendCopyOver(SDL_Texture* texture, const SoftwareGeometry::Copy& c);
     void fillOver(SDL_Texture* texture, const SDL_Surface* texels, const SDL_Vertex (&corners)[4]);
