@@ -97,6 +97,23 @@ protected:
         windowRenderer = std::make_unique<sdl::SdlRenderer>(r);
         Runtime::instance().setRenderer(windowRenderer.get());
     }
+    // The SDL renderer itself drawing (off screen, not the headless host's wrapper round it,
+    // or in a window) over a patterned backdrop that covers the whole 750 x 1134 output.
+    void startOverPattern(Output output) {
+        start(750, 1134, output);
+        if (HasFatalFailure()) return;
+        if (!windowRenderer) {
+            windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
+            ASSERT_TRUE(windowRenderer);
+            Runtime::instance().setRenderer(windowRenderer.get());
+        }
+        std::vector<std::uint8_t> px;
+        for (int y = 0; y < 1134; ++y)
+            for (int x = 0; x < 750; ++x)
+                px.insert(px.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
+                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
+        cover(Runtime::instance().renderer()->createTexture(750, 1134, px.data()), 0, 0, 750, 1134);
+    }
     Picture shoot() {
         const std::string path = (dir / "shot.png").string();
         if (windowRenderer) {
@@ -468,21 +485,8 @@ class VeilTest : public SdlRendererTest, public ::testing::WithParamInterface<Ou
 TEST_P(VeilTest, AVeilOfOneColourLooksAsSdlBlendsIt) {
     if (GetParam() != Output::Offscreen && !haveDisplay())
         GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    start(750, 1134, GetParam());
+    startOverPattern(GetParam());
     if (HasFatalFailure()) return;
-    if (!windowRenderer) {
-        // The off-screen renderer itself, not the headless host's wrapper round it.
-        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
-        ASSERT_TRUE(windowRenderer);
-        Runtime::instance().setRenderer(windowRenderer.get());
-    }
-    std::vector<std::uint8_t> px;
-    for (int y = 0; y < 1134; ++y)
-        for (int x = 0; x < 750; ++x)
-            px.insert(px.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
-                                 static_cast<std::uint8_t>((x ^ y) & 255), 255});
-    Ptr<Texture> picture = Runtime::instance().renderer()->createTexture(750, 1134, px.data());
-    cover(picture, 0, 0, 750, 1134);
     cover(solid({12, 16, 32, 255}, 32, 32), 0, 0, 750, 1134)->setOpacity(100);
     auto* renderer = dynamic_cast<sdl::SdlRenderer*>(Runtime::instance().renderer());
     ASSERT_NE(renderer, nullptr);
@@ -519,20 +523,8 @@ class GlowTest : public SdlRendererTest, public ::testing::WithParamInterface<Ou
 TEST_P(GlowTest, GlowingParticlesAreAddedExactlyAsSdlAddsThem) {
     if (GetParam() != Output::Offscreen && !haveDisplay())
         GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    start(750, 1134, GetParam());
+    startOverPattern(GetParam());
     if (HasFatalFailure()) return;
-    if (!windowRenderer) {
-        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
-        ASSERT_TRUE(windowRenderer);
-        Runtime::instance().setRenderer(windowRenderer.get());
-    }
-    std::vector<std::uint8_t> back;
-    for (int y = 0; y < 1134; ++y)
-        for (int x = 0; x < 750; ++x)
-            back.insert(back.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
-                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
-    Ptr<Texture> backdrop = Runtime::instance().renderer()->createTexture(750, 1134, back.data());
-    cover(backdrop, 0, 0, 750, 1134);
     // A soft spark: brighter and more opaque towards its middle, with a little noise.
     constexpr int kSpark = 40;
     std::vector<std::uint8_t> px;
@@ -610,19 +602,8 @@ TEST_P(GlowTest, GlowingParticlesAreAddedExactlyAsSdlAddsThem) {
 TEST_P(GlowTest, ScaledSpritesAreBlendedExactlyAsSdlBlendsThem) {
     if (GetParam() != Output::Offscreen && !haveDisplay())
         GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    start(750, 1134, GetParam());
+    startOverPattern(GetParam());
     if (HasFatalFailure()) return;
-    if (!windowRenderer) {
-        windowRenderer = sdl::SdlRenderer::createOffscreen(750, 1134);
-        ASSERT_TRUE(windowRenderer);
-        Runtime::instance().setRenderer(windowRenderer.get());
-    }
-    std::vector<std::uint8_t> back;
-    for (int y = 0; y < 1134; ++y)
-        for (int x = 0; x < 750; ++x)
-            back.insert(back.end(), {static_cast<std::uint8_t>(x / 3), static_cast<std::uint8_t>(y / 5),
-                                     static_cast<std::uint8_t>((x ^ y) & 255), 255});
-    cover(Runtime::instance().renderer()->createTexture(750, 1134, back.data()), 0, 0, 750, 1134);
     // A sheet of 60 x 50: opaque, see-through and clear texels in bands, colours everywhere.
     constexpr int kW = 60, kH = 50;
     std::vector<std::uint8_t> px;
