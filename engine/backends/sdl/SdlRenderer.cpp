@@ -455,16 +455,17 @@ void SdlRenderer::beginFrame(Color4B clear) {
 // long or not (llvmpipe compiles each apart), upright, turned and over the whole output, blended
 // by alpha and added, and the untextured fill of the bars.
 //
-// llvmpipe compiles three things for a draw: the vertex stage for its layout of vertices, the
-// triangle setup for what it interpolates, and the pixel stage for its program, textures and
-// blending; each takes 10-40 ms, so a frame has at most one of them to make where it can. Rectangle
-// fills and copies (a vertex layout of their own) come first in each blending, making its pixel
-// stage, so the quads drawn after them make only their vertex stage and setup; the first pictures
-// are sides not a power of two long, as a first frame's are.
+// llvmpipe compiles apart, each in 10-40 ms: a vertex stage for each layout of vertices (quads,
+// fills and copies have their own), a triangle setup for what is interpolated, and a pixel stage
+// for each program, kind of texture and blending. So that a frame makes as few of them at once as
+// it can, a fill in each blending comes before the untextured quads (which then make only their
+// vertex stage and setup) and a copy of the first picture in each blending before its quads; the
+// first pictures have sides not a power of two long, as a first frame's mostly have, whose pixel
+// stage is made by then.
 namespace {
 
 struct WarmStep {
-    enum class Kind { Point, Fill, Copy, Quad } kind;
+    enum class Kind { Fill, Copy, Quad } kind;
     int texture;  // into the warm-up textures; 0 is none
     SDL_BlendMode blend;
     int shape;  // a quad's: upright, turned, over the whole output
@@ -480,7 +481,6 @@ std::vector<WarmStep> warmSteps() {
     const auto quads = [&steps](int texture, SDL_BlendMode blend) {
         for (int shape = 0; shape < kWarmShapes; ++shape) steps.push_back({K::Quad, texture, blend, shape});
     };
-    steps.push_back({K::Point, 0, SDL_BLENDMODE_NONE, 0});
     steps.push_back({K::Fill, 0, SDL_BLENDMODE_NONE, 0});  // the bars
     for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
         steps.push_back({K::Fill, 0, blend, 0});
@@ -517,10 +517,6 @@ void SdlRenderer::warmNext() {
     SDL_Texture* t = warmTextures_[static_cast<std::size_t>(step.texture)];
     if (step.texture > 0 && !t) {
         // not made: nothing to warm
-    } else if (step.kind == WarmStep::Kind::Point) {
-        SDL_SetRenderDrawBlendMode(renderer_, step.blend);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        if (SDL_RenderDrawPoint(renderer_, 0, 0) == 0) ++warmedStates_;
     } else if (step.kind == WarmStep::Kind::Fill) {
         SDL_SetRenderDrawBlendMode(renderer_, step.blend);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
