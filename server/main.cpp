@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <iostream>
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     server.set_tcp_nodelay(true);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
+    // The listening socket may take its port back from connections still closing (a restart
+    // right after a crash), but never shares it: the library's default (SO_REUSEPORT) let a
+    // second server started on a port in use "listen" there too, and the two split the
+    // requests between them.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     api.install(server);
 
     int port = options.port;

@@ -139,7 +139,7 @@ void scenario(const std::string& name, const fs::path& dir, const std::string& d
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (int s = 0; s < servers; ++s) {
         // Two servers share the machine's cores between their replay workers.
-        procs.push_back(std::make_unique<ServicesProcess>(dir / (name + std::to_string(s)), db, freePort(),
+        procs.push_back(std::make_unique<ServicesProcess>(dir / (name + std::to_string(s)), db, 0,
                                                           static_cast<int>(std::max(1u, cores / servers))));
         if (!procs.back()->ready()) {
             std::cout << "  " << name << ": the server did not start" << std::endl;
@@ -181,7 +181,7 @@ void millionBoard(const std::string& name, const std::string& db, const fs::path
         std::printf("  %s: 1,000,000 players seeded in %.1f s\n", name.c_str(),
                     std::chrono::duration<double>(Clock::now() - t0).count());
     }
-    ServicesProcess server(dir / ("million-" + name), db, freePort());
+    ServicesProcess server(dir / ("million-" + name), db, 0);
     if (!server.ready()) {
         std::printf("  %s: the server did not start on the big board\n", name.c_str());
         return;

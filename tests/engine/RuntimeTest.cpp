@@ -223,9 +223,16 @@ TEST_F(RuntimeTest, ANoticeIsDrawnOverTheSceneWhileFramesGoOnThenGoesByItself) {
             for (std::size_t i = 0; i < n; ++i) drawn.emplace_back(t, q[i].tl.color);
         }
     } renderer;
-    const std::string font =
-        std::string(REDHOOD_TEST_TMP) + "/notice-font-" + std::to_string(::getpid()) + ".ttf";
-    { std::ofstream(font) << "a font"; }
+    // The test folder is made by whichever test needs it first: this one may be the first.
+    const std::filesystem::path dir = REDHOOD_TEST_TMP;
+    std::filesystem::create_directories(dir);
+    const std::string font = (dir / ("notice-font-" + std::to_string(::getpid()) + ".ttf")).string();
+    {
+        std::ofstream out(font);
+        out << "a font";
+        out.close();
+        ASSERT_TRUE(out) << "cannot write " << font;
+    }
     Runtime& rt = Runtime::instance();
     rt.setRenderer(&renderer);
     rt.setNoticeFont(font);

@@ -344,7 +344,7 @@ TEST(ReplayWorkerTest, AServerThatStopsOrIsKilledEndsItsWorkersAndTheirFolders) 
     ASSERT_TRUE(run.body.is_object());
     for (const int sig : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(sig);
-        ServicesProcess server(dir / ("server-" + std::to_string(sig)), "", freePort());
+        ServicesProcess server(dir / ("server-" + std::to_string(sig)), "", 0);
         ASSERT_TRUE(server.ready());
         httplib::Client client("127.0.0.1", server.port());
         client.set_read_timeout(60, 0);

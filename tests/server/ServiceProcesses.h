@@ -22,19 +22,40 @@ extern char** environ;
 
 namespace servertest {
 
-/// A free TCP port on 127.0.0.1 (free when asked; nothing holds it after).
-inline int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
+/// A TCP port on 127.0.0.1 kept for one test while this lives: bound but not listening, so the
+/// machine gives it to nothing else (a port merely found free and let go could be handed to
+/// another test's server before ours binds it) and a connection to it is refused until a server
+/// listens there. The socket allows address reuse, as redhood-services' and PostgreSQL's
+/// listening sockets do, so either can bind the port and listen on it while it is kept.
+class PortReservation {
+public:
+    PortReservation() {
+        // Not handed down to the processes a test starts: it is the test's alone.
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+    }
+    ~PortReservation() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PortReservation(const PortReservation&) = delete;
+    PortReservation& operator=(const PortReservation&) = delete;
+
+    /// The port kept (0 when none could be had).
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 /// Runs a command line through the shell; its exit status.
 inline int shell(const std::string& command) {
@@ -42,8 +63,10 @@ inline int shell(const std::string& command) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
 }
 
-/// redhood-services on 127.0.0.1, stopped (SIGTERM) when it goes out of scope. runsPerMinute is
-/// its --rate-limit (high enough by default that no test meets it by chance).
+/// redhood-services on 127.0.0.1, stopped (SIGTERM) when it goes out of scope. Port 0 lets it
+/// pick a free port itself (port() is the one it says it listens on); another port should be a
+/// PortReservation's. runsPerMinute is its --rate-limit (high enough by default that no test
+/// meets it by chance).
 class ServicesProcess {
 public:
     ServicesProcess(const std::filesystem::path& dataDir, const std::string& db, int port, int workers = 2,
@@ -76,8 +99,11 @@ public:
         char c;
         while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
         ::close(out[0]);
-        ready_ = line.find("listening on") != std::string::npos;
-        port_ = port;
+        // "redhood-services VERSION listening on 127.0.0.1:PORT (N replay workers)"
+        const std::string where = "listening on 127.0.0.1:";
+        const std::size_t at = line.find(where);
+        ready_ = at != std::string::npos;
+        port_ = ready_ ? std::atoi(line.c_str() + at + where.size()) : port;
     }
     ~ServicesProcess() { stop(SIGTERM); }
 
@@ -116,7 +142,7 @@ public:
         char pattern[] = "/tmp/redhood-pg-XXXXXX";
         if (!::mkdtemp(pattern)) return;
         dir_ = pattern;
-        port_ = freePort();
+        port_ = reservation_.port();
         // The server refuses to run as root: as root, the cluster runs as the postgres user.
         asUser_ = ::getuid() == 0 ? "runuser -u postgres -- " : "";
         if (::getuid() == 0 && shell("chown postgres '" + dir_ + "'") != 0) return;
@@ -153,6 +179,8 @@ public:
 
 private:
     std::string bin_, dir_, asUser_, url_, why_;
+    // Kept for the cluster's whole life: its server binds it (address reuse) and listens there.
+    PortReservation reservation_;
     int port_ = 0;
     bool started_ = false;
 };

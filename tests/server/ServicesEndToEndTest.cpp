@@ -44,6 +44,26 @@ json boardOnce(int port, const std::string& path, std::size_t count) {
     return entries;
 }
 
+/// The run once its replay is done, waiting up to two minutes (a loaded machine replays slowly).
+json verdict(int port, const std::string& id) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const Answer a = request(port, "GET", "/v1/runs/" + id);
+        if ((a.status == 200 && a.body["status"] != "queued") || std::chrono::steady_clock::now() > deadline)
+            return a.body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+/// A run sent with ?wait=30 and its verdict: the server answers "queued" when the replay
+/// outlasts the wait, and the verdict is then asked for until it is there.
+json sendRun(int port, const json& body, const std::string& token) {
+    const Answer sent = request(port, "POST", "/v1/runs?wait=30", body.dump(), token);
+    if (sent.status == 202 && sent.body.value("status", "") == "queued")
+        return verdict(port, body["run"].get<std::string>());
+    return sent.body;
+}
+
 /// A whole autoplay game with the server on; its final dump.
 json playGame(const fs::path& data, const std::string& mode, int seed, const std::string& url) {
     const fs::path out = data.string() + ".dump";
@@ -79,7 +99,7 @@ protected:
         }
     }
     std::unique_ptr<ServicesProcess> startServer(int port = 0) {
-        auto server = std::make_unique<ServicesProcess>(dir_ / "server", db_, port ? port : freePort());
+        auto server = std::make_unique<ServicesProcess>(dir_ / "server", db_, port);
         EXPECT_TRUE(server->ready());
         return server;
     }
@@ -128,9 +148,9 @@ TEST_P(ServicesEndToEndTest, TwoPlayersGamesLandOnOneBoardInOrderAndBadRunsChang
     other["run"] = "other";
     other["version"] = "0.0.1";
     for (const json* r : {&forged, &altered, &other}) {
-        const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", r->dump(), token);
-        EXPECT_EQ(sent.body["status"], "refused") << sent.body.dump();
-        EXPECT_FALSE(sent.body["reason"].get<std::string>().empty());
+        const json sent = sendRun(server->port(), *r, token);
+        EXPECT_EQ(sent["status"], "refused") << sent.dump();
+        EXPECT_FALSE(sent.value("reason", "").empty()) << sent.dump();
     }
     EXPECT_EQ(request(server->port(), "GET", "/v1/runs/forged").body["reason"],
               "score 99999 claimed, " + std::to_string(run.finalDump["data"]["totalScore"].get<int>()) +
@@ -140,7 +160,10 @@ TEST_P(ServicesEndToEndTest, TwoPlayersGamesLandOnOneBoardInOrderAndBadRunsChang
 }
 
 TEST_P(ServicesEndToEndTest, AGamePlayedWhileTheServerIsDownSendsItsRunWhenItIsBack) {
-    const int port = freePort();
+    // Nothing listens on the port until the server is started there.
+    const PortReservation reserved;
+    const int port = reserved.port();
+    ASSERT_NE(port, 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
     const json played = playGame(dir_ / "offline", "easy", 31, url);
     ASSERT_TRUE(played.is_object());
@@ -161,7 +184,10 @@ TEST_P(ServicesEndToEndTest, AGamePlayedWhileTheServerIsDownSendsItsRunWhenItIsB
 TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
     const RecordedRun run = recordRun(dir_, "easy", 41, "load");
     ASSERT_TRUE(run.body.is_object());
-    const int port = freePort();
+    // The same port before and after the restart, kept from everyone else in between.
+    const PortReservation reserved;
+    const int port = reserved.port();
+    ASSERT_NE(port, 0);
     auto server = startServer(port);
     std::vector<std::string> tokens;
     for (int i = 0; i < 8; ++i) tokens.push_back(request(port, "POST", "/v1/players").body["token"]);
@@ -183,8 +209,10 @@ TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
                 }
             }
         });
-    // Let the load run, then kill the server in the middle of it.
-    for (int i = 0; i < 200; ++i) {
+    // Let the load run, then kill the server in the middle of it (a loaded machine may take a
+    // while to get the first forty in).
+    const auto loaded = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < loaded) {
         {
             std::lock_guard lock(mutex);
             if (acknowledged.size() >= 40) break;
@@ -201,14 +229,10 @@ TEST_P(ServicesEndToEndTest, AServerKilledDuringALoadLosesNoAcknowledgedRun) {
         const Answer a = request(port, "GET", "/v1/runs/" + id);
         ASSERT_EQ(a.status, 200) << id << " was acknowledged and is gone";
     }
-    // Every one of them is replayed after the restart.
-    for (int i = 0; i < 600; ++i) {
-        const Answer last = request(port, "GET", "/v1/runs/" + acknowledged.back());
-        if (last.body["status"] != "queued") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.front()).body["status"], "verified");
-    EXPECT_EQ(request(port, "GET", "/v1/runs/" + acknowledged.back()).body["status"], "verified");
+    // Every one of them is replayed after the restart (two workers: the first may still be
+    // replaying when the last is done).
+    EXPECT_EQ(verdict(port, acknowledged.front())["status"], "verified");
+    EXPECT_EQ(verdict(port, acknowledged.back())["status"], "verified");
 }
 
 TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLinesAndIsVerified) {
@@ -254,24 +278,23 @@ TEST_P(ServicesEndToEndTest, AGameThroughTheRewardedVideoReplaysFromItsHostLines
     auto server = startServer();
     const std::string token = request(server->port(), "POST", "/v1/players").body["token"];
     const json body = runBody("video", "easy", 4, inputs, last, unlocked);
-    const Answer sent = request(server->port(), "POST", "/v1/runs?wait=30", body.dump(), token);
-    EXPECT_EQ(sent.body["status"], "verified") << sent.body.dump();
+    const json sent = sendRun(server->port(), body, token);
+    EXPECT_EQ(sent["status"], "verified") << sent.dump();
     // The server's replay keeps the stand-ins silent whatever the inputs say.
     json unmarked = body;
     unmarked["run"] = "video-unmarked";
     std::string without = inputs;
     without.erase(without.find("\nreplay\n"), 7);
     unmarked["inputs"] = without;
-    const Answer second = request(server->port(), "POST", "/v1/runs?wait=30", unmarked.dump(), token);
-    EXPECT_EQ(second.body["status"], "verified") << second.body.dump();
+    const json second = sendRun(server->port(), unmarked, token);
+    EXPECT_EQ(second["status"], "verified") << second.dump();
 }
 
 TEST_P(ServicesEndToEndTest, AFloodSplitAcrossTwoServersIsLimitedAsOnePlayers) {
     // Two servers over one database, each allowing a player bursts of 30 runs a minute: the
     // flood alternates between them and still gets 30 through in all, not 30 on each.
     const std::string db = db_.empty() ? "sqlite:" + (dir_ / "shared.db").string() : db_;
-    ServicesProcess first(dir_ / "first", db, freePort(), 1, 1),
-        second(dir_ / "second", db, freePort(), 1, 1);
+    ServicesProcess first(dir_ / "first", db, 0, 1, 1), second(dir_ / "second", db, 0, 1, 1);
     ASSERT_TRUE(first.ready() && second.ready());
     const std::string flooder = request(first.port(), "POST", "/v1/players").body["token"];
     const std::string calm = request(second.port(), "POST", "/v1/players").body["token"];
@@ -293,3 +316,18 @@ TEST_P(ServicesEndToEndTest, AFloodSplitAcrossTwoServersIsLimitedAsOnePlayers) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServicesEndToEndTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& database) { return database.param; });
+
+TEST(ServicesPortTest, ASecondServerOnAPortInUseRefusesToStartAndTheFirstKeepsEveryRequest) {
+    const fs::path dir = scratchDir("port-in-use");
+    ServicesProcess first(dir / "first", "", 0);
+    ASSERT_TRUE(first.ready());
+    ServicesProcess second(dir / "second", "", first.port());
+    EXPECT_FALSE(second.ready()) << "two servers listen on port " << first.port();
+    // Every player made through the port is the first server's: it knows each one's token.
+    for (int i = 0; i < 20; ++i) {
+        const Answer made = request(first.port(), "POST", "/v1/players");
+        ASSERT_EQ(made.status, 200);
+        const Answer run = request(first.port(), "POST", "/v1/runs", "{}", made.body["token"]);
+        EXPECT_EQ(run.status, 400) << "401: a token one server made, sent to the other";
+    }
+}
