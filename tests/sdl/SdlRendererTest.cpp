@@ -728,11 +728,21 @@ TEST_F(SdlRendererTest, OpenGlWarmsItsDrawStatesOnceBehindTheSplash) {
     EXPECT_EQ(r.warmedDrawStates(), first + 2);
     expectColour(shot.at(0, 0), {200, 100, 50}, 2);
     expectColour(shot.at(20, 20), {200, 100, 50}, 2);
+    // The first states are fills of the corner, then copies of a picture: drawn frames show none
+    // of them either.
+    for (int frame = 0; frame < 12; ++frame) {
+        const Picture drawn = shoot();
+        r.present();
+        expectColour(drawn.at(0, 0), {200, 100, 50}, 2);
+        expectColour(drawn.at(20, 20), {200, 100, 50}, 2);
+    }
     for (int frame = 0; frame < 80; ++frame) r.idleFrame();
     // Untextured and eight textures (two layouts, four shapes), each blended two ways, upright,
-    // turned and over the whole output, and the bars' fill: each once.
-    EXPECT_EQ(r.warmedDrawStates(), 9u * 2 * 3 + 1);
+    // turned and over the whole output; the bars' fill, a fill blended each way, and a copy of the
+    // first picture blended each way: each once.
+    EXPECT_EQ(r.warmedDrawStates(), 9u * 2 * 3 + 1 + 2 + 2);
     expectColour(shoot().at(0, 0), {200, 100, 50}, 2);
+    expectColour(shoot().at(20, 20), {200, 100, 50}, 2);
 
     auto software = sdl::SdlRenderer::createOffscreen(64, 64);
     ASSERT_TRUE(software);

@@ -453,31 +453,85 @@ void SdlRenderer::beginFrame(Color4B clear) {
 // frame (nothing shows, and a drawn frame's scene goes over it). Quads untextured and textured
 // in a picture file's layout (ABGR8888) and text's (ARGB8888), with sides of a power of two
 // long or not (llvmpipe compiles each apart), upright, turned and over the whole output, blended
-// by alpha and added; then the untextured fill of the bars.
+// by alpha and added, and the untextured fill of the bars.
+//
+// llvmpipe compiles apart, each in 10-40 ms: a vertex stage for each layout of vertices (quads,
+// fills and copies have their own), a triangle setup for what is interpolated, and a pixel stage
+// for each program, kind of texture and blending. So that a frame makes as few of them at once as
+// it can, a fill in each blending comes before the untextured quads (which then make only their
+// vertex stage and setup) and a copy of the first picture in each blending before its quads; the
+// first pictures have sides not a power of two long, as a first frame's mostly have, whose pixel
+// stage is made by then.
+namespace {
+
+struct WarmStep {
+    enum class Kind { Fill, Copy, Quad } kind;
+    int texture;  // into the warm-up textures; 0 is none
+    SDL_BlendMode blend;
+    int shape;  // a quad's: upright, turned, over the whole output
+};
+
+constexpr int kWarmShapes = 3;
+constexpr std::pair<int, int> kWarmSizes[] = {{3, 3}, {2, 3}, {3, 2}, {2, 2}};
+constexpr Uint32 kWarmFormats[] = {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888};
+
+std::vector<WarmStep> warmSteps() {
+    using K = WarmStep::Kind;
+    std::vector<WarmStep> steps;
+    const auto quads = [&steps](int texture, SDL_BlendMode blend) {
+        for (int shape = 0; shape < kWarmShapes; ++shape) steps.push_back({K::Quad, texture, blend, shape});
+    };
+    steps.push_back({K::Fill, 0, SDL_BLENDMODE_NONE, 0});  // the bars
+    for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+        steps.push_back({K::Fill, 0, blend, 0});
+        quads(0, blend);
+    }
+    const int textures = static_cast<int>(std::size(kWarmFormats) * std::size(kWarmSizes));
+    for (int texture = 1; texture <= textures; ++texture)
+        for (const SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+            if (texture == 1) steps.push_back({K::Copy, texture, blend, 0});
+            quads(texture, blend);
+        }
+    return steps;
+}
+
+}  // namespace
+
 void SdlRenderer::warmNext() {
     if (software_ || warmDone_) return;
-    constexpr int kFormats = 2, kShapes = 4, kTextures = 1 + kFormats * kShapes, kBlends = 2, kQuads = 3;
-    constexpr int kStates = kTextures * kBlends * kQuads + 1;
+    static const std::vector<WarmStep> steps = warmSteps();
     if (warmTextures_.empty()) {
         warmTextures_.push_back(nullptr);
         const std::vector<Uint32> white(9, 0xffffffffu);
-        for (const Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888})
-            for (const auto& [w, h] : {std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}, std::pair{3, 2}}) {
+        for (const Uint32 format : kWarmFormats)
+            for (const auto& [w, h] : kWarmSizes) {
                 SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
                 if (t) SDL_UpdateTexture(t, nullptr, white.data(), w * 4);
                 warmTextures_.push_back(t);
             }
     }
     const auto start = SDL_GetPerformanceCounter();
-    const int state = warmStep_++;
+    const WarmStep& step = steps[static_cast<std::size_t>(warmStep_++)];
     const SDL_Color black{0, 0, 0, 255};
-    if (state + 1 < kStates) {
-        SDL_Texture* t = warmTextures_[static_cast<std::size_t>(state / (kBlends * kQuads))];
-        const SDL_BlendMode blend = (state / kQuads) % kBlends == 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+    constexpr float s = 48;
+    SDL_Texture* t = warmTextures_[static_cast<std::size_t>(step.texture)];
+    if (step.texture > 0 && !t) {
+        // not made: nothing to warm
+    } else if (step.kind == WarmStep::Kind::Fill) {
+        SDL_SetRenderDrawBlendMode(renderer_, step.blend);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const SDL_Rect corner{0, 0, static_cast<int>(s), static_cast<int>(s)};
+        if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+    } else if (step.kind == WarmStep::Kind::Copy) {
+        SDL_SetTextureBlendMode(t, step.blend);
+        SDL_SetTextureColorMod(t, 0, 0, 0);
+        const SDL_Rect corner{0, 0, static_cast<int>(s), static_cast<int>(s)};
+        if (SDL_RenderCopy(renderer_, t, nullptr, &corner) == 0) ++warmedStates_;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+    } else {
         const auto [w, h] = outputSize();
-        constexpr float s = 48;
         const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-        const SDL_Vertex quads[kQuads][4] = {
+        const SDL_Vertex quads[kWarmShapes][4] = {
             {{{0, 0}, black, {0, 0}},
              {{0, s}, black, {0, 1}},
              {{s, 0}, black, {1, 0}},
@@ -492,28 +546,24 @@ void SdlRenderer::warmNext() {
              {{fw, fh}, black, {1, 1}}},
         };
         const int indices[6] = {0, 1, 3, 0, 3, 2};
-        const bool textured = state >= kBlends * kQuads;
-        if (textured && !t) return;  // not made: nothing to warm
         if (t)
-            SDL_SetTextureBlendMode(t, blend);
+            SDL_SetTextureBlendMode(t, step.blend);
         else
-            SDL_SetRenderDrawBlendMode(renderer_, blend);
-        if (SDL_RenderGeometry(renderer_, t, quads[state % kQuads], 4, indices, 6) == 0) ++warmedStates_;
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        const SDL_Rect corner{0, 0, 48, 48};
-        if (SDL_RenderFillRect(renderer_, &corner) == 0) ++warmedStates_;
+            SDL_SetRenderDrawBlendMode(renderer_, step.blend);
+        if (SDL_RenderGeometry(renderer_, t, quads[step.shape], 4, indices, 6) == 0) ++warmedStates_;
     }
     SDL_RenderFlush(renderer_);
-    warmMs_ += static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
-               static_cast<double>(SDL_GetPerformanceFrequency());
-    if (warmStep_ < kStates) return;
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e3 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    warmMs_ += ms;
+    warmLongestMs_ = std::max(warmLongestMs_, ms);
+    if (static_cast<std::size_t>(warmStep_) < steps.size()) return;
     warmDone_ = true;
-    for (SDL_Texture* t : warmTextures_)
-        if (t) SDL_DestroyTexture(t);
+    for (SDL_Texture* texture : warmTextures_)
+        if (texture) SDL_DestroyTexture(texture);
     warmTextures_.clear();
-    Log::debug(kTag, "%zu draw states warmed up, one a frame, in %.0f ms in all", warmedStates_, warmMs_);
+    Log::debug(kTag, "%zu draw states warmed up, one a frame, in %.0f ms in all (the longest %.0f ms)",
+               warmedStates_, warmMs_, warmLongestMs_);
 }
 
 void SdlRenderer::idleFrame() {

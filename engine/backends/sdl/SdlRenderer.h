@@ -171,7 +171,7 @@ private:
                 ownCopies_ = 0, warmedStates_ = 0;
     int framesBegun_ = 0, warmStep_ = 0;
     bool warmDone_ = false;
-    double warmMs_ = 0;
+    double warmMs_ = 0, warmLongestMs_ = 0;
     std::vector<SDL_Texture*> warmTextures_;
     std::vector<OwnDrawing> ownDrawingsLastFrame_;
     std::size_t flushesThisFrame_ = 0;
