@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -58,6 +60,20 @@ struct Picture {
     std::array<int, 3> at(int x, int y) const {
         const std::size_t i = static_cast<std::size_t>((y * width + x) * 3);
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    /// How far another picture of the same size is from this one, channel by channel.
+    struct Difference {
+        int worst = 0;
+        long channels = 0;  // channels that differ at all
+    };
+    Difference difference(const Picture& other) const {
+        Difference d;
+        for (std::size_t i = 0; i < rgb.size() && i < other.rgb.size(); ++i) {
+            const int by = std::abs(rgb[i] - other.rgb[i]);
+            d.worst = std::max(d.worst, by);
+            d.channels += by != 0;
+        }
+        return d;
     }
 };
 

@@ -497,12 +497,7 @@ TEST_P(VeilTest, AVeilOfOneColourLooksAsSdlBlendsIt) {
     const Picture own = shoot();
     EXPECT_GT(renderer->ownBlends(), before);
     ASSERT_EQ(own.width, bySdl.width);
-    int worst = 0;
-    for (int y = 0; y < own.height; ++y)
-        for (int x = 0; x < own.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]));
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(own.difference(bySdl).worst, 2);
     // Darker than the picture, by about the veil's share.
     EXPECT_NEAR(own.at(600, 10)[0], 200 * 155 / 255 + 12 * 100 / 255, 3);
 }
@@ -582,15 +577,8 @@ TEST_P(GlowTest, GlowingParticlesAreAddedExactlyAsSdlAddsThem) {
     EXPECT_GT(renderer->ownFills(), fills);
     ASSERT_EQ(own.width, bySdl.width);
     ASSERT_EQ(own.height, bySdl.height);
-    int worst = 0, differing = 0;
-    for (int y = 0; y < own.height; ++y)
-        for (int x = 0; x < own.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]);
-                worst = std::max(worst, d);
-                differing += d != 0;
-            }
-    EXPECT_EQ(worst, 0) << differing << " channels differ";
+    const Picture::Difference diff = own.difference(bySdl);
+    EXPECT_EQ(diff.worst, 0) << diff.channels << " channels differ";
     // The sparks did show: brighter than the backdrop where they pile up.
     EXPECT_GT(own.at(300, 234)[1], 250);
 }
@@ -651,15 +639,8 @@ TEST_P(GlowTest, ScaledSpritesAreBlendedExactlyAsSdlBlendsThem) {
     EXPECT_GE(renderer->ownCopies(), copies + std::size(cases));
     ASSERT_EQ(own.width, bySdl.width);
     ASSERT_EQ(own.height, bySdl.height);
-    int worst = 0, differing = 0;
-    for (int y = 0; y < own.height; ++y)
-        for (int x = 0; x < own.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(own.at(x, y)[c] - bySdl.at(x, y)[c]);
-                worst = std::max(worst, d);
-                differing += d != 0;
-            }
-    EXPECT_EQ(worst, 0) << differing << " channels differ";
+    const Picture::Difference diff = own.difference(bySdl);
+    EXPECT_EQ(diff.worst, 0) << diff.channels << " channels differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(SoftwareOutputs, GlowTest,
